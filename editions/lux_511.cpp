@@ -1,0 +1,9 @@
+// LUX-511, the edition for ZelDOR 5.x hosts.
+#include "platform/native.h"
+#include "run/run_sequence.h"
+
+int main() {
+  const auto files = vorlux::nativeFileSystem();
+  const auto terminal = vorlux::nativeTerminal();
+  return vorlux::runSequence(vorlux::lux511Profile, *files, *terminal);
+}

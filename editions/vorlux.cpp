@@ -1,0 +1,9 @@
+// VORLUX, the edition for ZelDOR/Pro 10.x hosts.
+#include "platform/native.h"
+#include "run/run_sequence.h"
+
+int main() {
+  const auto files = vorlux::nativeFileSystem();
+  const auto terminal = vorlux::nativeTerminal();
+  return vorlux::runSequence(vorlux::vorluxProfile, *files, *terminal);
+}

@@ -1,0 +1,72 @@
+#include "platform/fake_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vorlux {
+
+bool FakeFileSystem::failsNow(FileCall call) {
+  const int occurrence = ++calls_[call];
+  const auto failing = failAt_.find(call);
+  return failing != failAt_.end() && failing->second == occurrence;
+}
+
+void FakeFileSystem::failCall(FileCall call, int occurrence) { failAt_[call] = occurrence; }
+
+bool FakeFileSystem::mayCreate(std::string_view path) const {
+  if (writableDirectories.contains("")) return true;
+  const auto lastSeparator = path.rfind('\\');
+  const std::string directory(path.substr(0, lastSeparator == std::string_view::npos ? 0 : lastSeparator));
+  return writableDirectories.contains(directory);
+}
+
+bool FakeFileSystem::openForReading(std::string_view path, FileHandle& file) {
+  opened.emplace_back(path);
+  if (failsNow(FileCall::openForReading)) return false;
+  const std::string key(path);
+  if (!files.contains(key) || unreadable.contains(key)) return false;
+  file.id = nextId_++;
+  openFiles_[file.id] = {key, 0};
+  return true;
+}
+
+bool FakeFileSystem::openForWriting(std::string_view path, FileHandle& file) {
+  opened.emplace_back(path);
+  if (failsNow(FileCall::openForWriting)) return false;
+  const std::string key(path);
+  if (!files.contains(key) && !mayCreate(path)) return false;
+  files[key].clear();
+  file.id = nextId_++;
+  openFiles_[file.id] = {key, 0};
+  return true;
+}
+
+bool FakeFileSystem::read(FileHandle file, std::span<char> buffer, std::size_t& count) {
+  if (failsNow(FileCall::read)) return false;
+  const auto open = openFiles_.find(file.id);
+  if (open == openFiles_.end()) return false;
+  const std::string& content = files[open->second.path];
+  const std::size_t left = content.size() - std::min(open->second.position, content.size());
+  count = std::min({buffer.size(), left, maxReadSize});
+  std::memcpy(buffer.data(), content.data() + open->second.position, count);
+  open->second.position += count;
+  return true;
+}
+
+bool FakeFileSystem::write(FileHandle file, std::string_view bytes) {
+  ++writes;
+  if (failsNow(FileCall::write)) return false;
+  const auto open = openFiles_.find(file.id);
+  if (open == openFiles_.end()) return false;
+  std::string& content = files[open->second.path];
+  content.replace(open->second.position, bytes.size(), bytes);
+  open->second.position += bytes.size();
+  return true;
+}
+
+bool FakeFileSystem::close(FileHandle file) {
+  const bool wasOpen = openFiles_.erase(file.id) == 1;
+  return !failsNow(FileCall::close) && wasOpen;
+}
+
+}  // namespace vorlux

@@ -1,0 +1,41 @@
+// The file operations the program needs, behind one interface so that the
+// core can run against the real OS or an in-memory fake. Paths are DOS-style
+// byte strings as the program forms them ("C:\ZELDOR\SYSDAT1.DAT"); each
+// implementation decides how to find them on its own file system.
+// Every call reports failure as false and never throws.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace vorlux {
+
+// An open file. Only the implementation that opened it knows what `id` means.
+struct FileHandle {
+  int id = -1;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens an existing regular file read-only, without locking anyone out.
+  // Never creates a file and never blocks.
+  virtual bool openForReading(std::string_view path, FileHandle& file) = 0;
+
+  // Opens a file for writing from its first byte, creating it when missing
+  // and dropping its old content when present. Never creates a directory.
+  virtual bool openForWriting(std::string_view path, FileHandle& file) = 0;
+
+  // Reads up to `buffer.size()` bytes from the current position; `count`
+  // becomes 0 at the end of the file.
+  virtual bool read(FileHandle file, std::span<char> buffer, std::size_t& count) = 0;
+
+  // Writes all of `bytes` or reports failure.
+  virtual bool write(FileHandle file, std::string_view bytes) = 0;
+
+  virtual bool close(FileHandle file) = 0;
+};
+
+}  // namespace vorlux

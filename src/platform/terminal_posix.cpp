@@ -1,0 +1,60 @@
+// Standard output on POSIX: SGR colour sequences on a terminal, plain text
+// when redirected. Output is collected and written in few system calls.
+#include <errno.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/native.h"
+
+namespace vorlux {
+namespace {
+
+// SGR foreground codes of the PC palette; its order differs from ANSI's.
+constexpr int sgrForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+
+class PosixTerminal : public Terminal {
+ public:
+  PosixTerminal() : coloured_(isatty(STDOUT_FILENO) == 1) {
+    // A closed pipe must not end the run with a signal.
+    signal(SIGPIPE, SIG_IGN);
+  }
+
+  void setColour(int foreground) override {
+    if (!coloured_) return;
+    pending_ += "\x1b[" + std::to_string(sgrForeground[foreground & 15]) + ";40m";
+    colourSet_ = true;
+  }
+
+  void write(std::string_view text) override { pending_ += text; }
+
+  void endLine() override { pending_ += '\n'; }
+
+  void flush() override {
+    std::string_view unwritten = pending_;
+    while (!unwritten.empty()) {
+      const ssize_t written = ::write(STDOUT_FILENO, unwritten.data(), unwritten.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) break;  // nowhere to report it
+      unwritten.remove_prefix(static_cast<std::size_t>(written));
+    }
+    pending_.clear();
+  }
+
+  void finish() override {
+    if (colourSet_) pending_ += "\x1b[0m";
+    flush();
+  }
+
+ private:
+  const bool coloured_;
+  bool colourSet_ = false;
+  std::string pending_;
+};
+
+}  // namespace
+
+std::unique_ptr<Terminal> nativeTerminal() { return std::make_unique<PosixTerminal>(); }
+
+}  // namespace vorlux

@@ -1,0 +1,31 @@
+#include "run/edition_profile.h"
+
+namespace vorlux {
+namespace {
+
+constexpr Segment vorluxHostName[] = {{15, "Z"}, {7, "el"}, {15, "DOR/P"}, {7, "ro "}};
+constexpr Segment lux511HostName[] = {{15, "Z"}, {7, "el"}, {15, "DOR "}};
+
+}  // namespace
+
+const EditionProfile vorluxProfile = {
+    .bannerProgramVersion = {"10", "0c"},
+    .bannerHostName = vorluxHostName,
+    .bannerHostVersion = {"10", "00"},
+    .creditProgramVersion = {"10", "0c"},
+    .creditHostVersion = {"10", "0"},
+    .hostRecordLength = 4096,
+    .totalCallsOffset = 1457,
+};
+
+const EditionProfile lux511Profile = {
+    .bannerProgramVersion = {"5", "11a"},
+    .bannerHostName = lux511HostName,
+    .bannerHostVersion = {"5", "11"},
+    .creditProgramVersion = {"5", "11"},
+    .creditHostVersion = {"5", "11"},
+    .hostRecordLength = 256,
+    .totalCallsOffset = 121,
+};
+
+}  // namespace vorlux

@@ -1,0 +1,99 @@
+#include "screen/display_writer.h"
+
+#include <algorithm>
+
+#include "screen/digit_font.h"
+
+namespace vorlux {
+namespace {
+
+constexpr std::string_view lineEnd = "\r\n";
+constexpr std::string_view pauseLine = "@X09@PAUSE@";
+
+constexpr std::string_view aliasGreeting =
+    "@X0B@CLS@H@X03ello, @X0B@ALIAS@, Y@X03ou @X0BA@X03re @X0BC@X03aller @X0BN@X03umber@X0B:";
+constexpr std::string_view firstNameGreeting =
+    "@X0B@CLS@H@X03ello, @X0B@FIRST@, Y@X03ou @X0BA@X03re @X0BC@X03aller @X0BN@X03umber@X0B:";
+
+constexpr std::string_view statisticsLines[] = {
+    "                           @X0FT@X0Bher@X03e @X0Fh@X0Bav@X03e @X0Fb@X0Bee@X03n "
+    "@X09@SYSTEMCALLSTODAY@ @X0Fc@X0Ball@X03s @X0Ft@X0Boda@X03y",
+    "         @X0FT@X0Bher@X03e @X0Fh@X0Bav@X03e @X0Fb@X0Bee@X03n @X09@MESSAGESTODAY@ "
+    "@X0Fm@X0Bessage@X03s @X0Fw@X0Britte@X03n @X0Fo@X03r @X0Fr@X0Becive@X03d @X0Fv@X0Bi@X03a "
+    "@X0Fn@X0Betwor@X03k @X0Ft@X0Boda@X03y",
+    "                @X0FT@X0Bher@X03e @X0Fh@X0Bav@X03e @X0Fb@X0Bee@X03n @X09@DOWNLOADSTODAY@ "
+    "@X0Fd@X0Bownload@X03s @X0Fa@X0Bn@X03d @X09@UPLOADSTODAY@ @X0Fu@X0Bpload@X03s "
+    "@X0Ft@X0Boda@X03y@X07",
+};
+
+constexpr int screenWidth = 80;
+constexpr int cellWidth = 11;  // two blanks and a nine-column glyph
+
+std::string versionForm(const Version& version) {
+  return "@X0B" + std::string(version.major) + "@X09.@X0B" + std::string(version.minor);
+}
+
+}  // namespace
+
+std::string displayFilePath(std::string_view hostDirectory, std::string_view screenName) {
+  return std::string(hostDirectory) + "\\DISPLAY\\" + std::string(screenName) + ".BBS";
+}
+
+std::string_view greetingLine(std::string_view greetingChoice) {
+  return greetingChoice == "A" ? aliasGreeting : firstNameGreeting;
+}
+
+int rowIndent(std::size_t length) {
+  return screenWidth / 2 - static_cast<int>(cellWidth * length / 2);
+}
+
+std::string digitRow(std::string_view callerNumber, std::int16_t row) {
+  const DigitFont font;
+  std::string line(static_cast<std::size_t>(std::max(rowIndent(callerNumber.size()), 0)), ' ');
+  for (std::size_t i = 0; i < callerNumber.size(); ++i) {
+    line += "  ";
+    line += font.glyphRow(callerNumber.substr(i, 1), row);
+  }
+  return line;
+}
+
+std::string creditLine(const EditionProfile& edition) {
+  return "@X0FT@X07his @X0FS@X07creen @X0FG@X07enerated @X0FB@X07y @X0FV@X07or@X0FLUX " +
+         versionForm(edition.creditProgramVersion) + " @X0FF@X07or @X0FZ@X07el@X0FDOR " +
+         versionForm(edition.creditHostVersion);
+}
+
+std::vector<MessageLine> displayNotWrittenMessage(std::string_view path) {
+  return {{"ERROR: ", path, " could not be written. Check lines 1 and 2"},
+          {"       in your VORLUX.CFG file."}};
+}
+
+void DisplayWriter::begin(std::string_view hostDirectory, std::string_view screenName,
+                          std::string_view greetingChoice) {
+  open_ = files_.openForWriting(displayFilePath(hostDirectory, screenName), file_);
+  if (!open_) trap_.recordFailure();
+  addLine(greetingLine(greetingChoice));
+  addLine("");
+  addLine("");
+}
+
+void DisplayWriter::finish(std::string_view callerNumber, const EditionProfile& edition) {
+  for (std::int16_t row = 1; row <= DigitFont::rows; ++row) addLine(digitRow(callerNumber, row));
+  addLine("");
+  for (std::string_view line : statisticsLines) addLine(line);
+  addLine("");
+  addLine(creditLine(edition));
+  addLine("");
+  addLine(pauseLine);
+  if (!open_) return;
+  if (!files_.write(file_, content_)) trap_.recordFailure();
+  if (!files_.close(file_)) trap_.recordFailure();
+  open_ = false;
+}
+
+void DisplayWriter::addLine(std::string_view line) {
+  content_ += line;
+  content_ += lineEnd;
+}
+
+}  // namespace vorlux
