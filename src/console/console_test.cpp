@@ -1,1 +1,62 @@
+#include "console/console.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fake_terminal.h"
+
+namespace vorlux {
+namespace {
+
+struct FittingCase {
+  const char* name;
+  int startColumn;
+  std::string item;
+  std::string shown;  // what the terminal gets, "\n" for a line end
+  int columnAfter;
+};
+
+TEST(LineFitting, BreaksBeforeAnItemThatDoesNotFitOnTheRestOfTheLine) {
+  const std::string eighty(80, 'x');
+  const std::string hundred(100, 'y');
+  const std::vector<FittingCase> cases = {
+      {"fits", 10, "abc", "abc", 13},
+      {"fills the line exactly", 77, "abc", "abc", 0},
+      {"one too long", 78, "abc", "\nabc", 3},
+      {"at column 0 never breaks", 0, eighty, eighty, 0},
+      {"longer than a line from column 0", 0, hundred, hundred, 20},
+      {"longer than a line elsewhere", 5, hundred, "\n" + hundred, 20},
+      {"empty item", 79, "", "", 79},
+  };
+  for (const FittingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTerminal terminal;
+    Console console(terminal);
+    console.column = c.startColumn;
+    writeItem(console, c.item);
+    EXPECT_EQ(terminal.plain, c.shown);
+    EXPECT_EQ(console.column, c.columnAfter);
+  }
+}
+
+TEST(WriteSegments, SetsEachColourOnlyWhenItChanges) {
+  FakeTerminal terminal;
+  Console console(terminal);
+  const Segment segments[] = {{15, "A"}, {15, "B"}, {7, "c"}, {15, "D"}};
+  writeSegments(console, segments, true);
+  EXPECT_EQ(terminal.coloured, "<15>AB<7>c<15>D\n");
+  EXPECT_EQ(console.colour, 15);
+  EXPECT_EQ(console.column, 0);
+}
+
+TEST(WriteSegments, WithNoSegmentsWritesABareLineEnd) {
+  FakeTerminal terminal;
+  Console console(terminal);
+  writeSegments(console, {}, true);
+  EXPECT_EQ(terminal.coloured, "\n");
+}
+
+}  // namespace
+}  // namespace vorlux

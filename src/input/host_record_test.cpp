@@ -1,1 +1,95 @@
+#include "input/host_record.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/fake_file_system.h"
+
+namespace vorlux {
+namespace {
+
+constexpr char path[] = "C:\\ZELDOR\\SYSDAT1.DAT";
+
+std::string littleEndian(std::uint32_t value) {
+  std::string bytes;
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+// A host data file of `length` bytes with `total` at `offset`, cut to `length`.
+std::string hostFile(std::size_t length, std::size_t offset, std::uint32_t total) {
+  std::string bytes(std::max(length, offset + 4), '\xEE');
+  bytes.replace(offset, 4, littleEndian(total));
+  bytes.resize(length);
+  return bytes;
+}
+
+std::string callerNumberFrom(const std::string& file, const EditionProfile& edition) {
+  FakeFileSystem files;
+  files.files[path] = file;
+  files.maxReadSize = 1000;  // the record takes several reads
+  ErrorTrap trap;
+  HostRecord record(edition.hostRecordLength, 0);
+  readHostRecord(files, trap, path, record);
+  EXPECT_FALSE(trap.isSet());
+  EXPECT_EQ(files.openCount(), 0u);
+  return callerNumber(totalCalls(record, edition.totalCallsOffset));
+}
+
+TEST(CallerNumber, IsTheTotalPlusOneWrappingIn32Bits) {
+  const std::pair<std::int32_t, const char*> cases[] = {
+      {0, "1"}, {41, "42"}, {-1, "0"}, {-5, "-4"}, {2147483647, "-2147483648"}, {-2147483648, "-2147483647"},
+  };
+  for (const auto& [total, number] : cases) EXPECT_EQ(callerNumber(total), number) << total;
+}
+
+TEST(ReadHostRecord, TakesTheCounterFromEachEditionsLayout) {
+  EXPECT_EQ(callerNumberFrom(hostFile(4096, 1457, 41), vorluxProfile), "42");
+  EXPECT_EQ(callerNumberFrom(hostFile(256, 121, 0xFFFFFFFB), lux511Profile), "-4");
+  // LUX-511 reads only its 256-byte record, whatever follows it.
+  EXPECT_EQ(callerNumberFrom(hostFile(9000, 121, 1233), lux511Profile), "1234");
+}
+
+TEST(ReadHostRecord, AShortFileReadsAsZeros) {
+  EXPECT_EQ(callerNumberFrom("", vorluxProfile), "1");
+  EXPECT_EQ(callerNumberFrom(hostFile(1457, 1457, 99), vorluxProfile), "1");
+  // 1459 bytes: the two low bytes of the counter are in the file.
+  EXPECT_EQ(callerNumberFrom(hostFile(1459, 1457, 0x12340102), vorluxProfile), "259");
+  EXPECT_EQ(callerNumberFrom(hostFile(120, 121, 7), lux511Profile), "1");
+}
+
+TEST(ReadHostRecord, RecordsEachFailingStep) {
+  for (FileCall call : {FileCall::openForReading, FileCall::read, FileCall::close}) {
+    FakeFileSystem files;
+    files.files[path] = hostFile(4096, 1457, 5);
+    files.failCall(call, 1);
+    ErrorTrap trap;
+    HostRecord record(4096, 0);
+    readHostRecord(files, trap, path, record);
+    EXPECT_TRUE(trap.isSet()) << static_cast<int>(call);
+    EXPECT_EQ(files.openCount(), 0u);
+  }
+}
+
+TEST(ProbeHostData, OpensAndClosesWithoutReading) {
+  FakeFileSystem files;
+  files.files[path] = "x";
+  files.failCall(FileCall::read, 1);
+  ErrorTrap trap;
+  probeHostData(files, trap, path);
+  EXPECT_FALSE(trap.isSet());
+  EXPECT_EQ(files.openCount(), 0u);
+
+  probeHostData(files, trap, "C:\\ELSEWHERE\\SYSDAT1.DAT");
+  EXPECT_TRUE(trap.isSet());
+}
+
+TEST(HostDataPath, JoinsByPlainConcatenation) {
+  EXPECT_EQ(hostDataPath("C:\\ZELDOR"), "C:\\ZELDOR\\SYSDAT1.DAT");
+  EXPECT_EQ(hostDataPath(""), "\\SYSDAT1.DAT");
+  EXPECT_EQ(hostDataPath("C:\\"), "C:\\\\SYSDAT1.DAT");
+}
+
+}  // namespace
+}  // namespace vorlux
