@@ -10,7 +10,8 @@ void setConsoleColour(Console& console, int foreground) {
 
 void writeItem(Console& console, std::string_view text) {
   const auto length = static_cast<int>(text.size() % consoleWidth);
-  if (console.column != 0 && text.size() > static_cast<std::size_t>(consoleWidth - console.column)) {
+  if (console.column != 0 &&
+      text.size() > static_cast<std::size_t>(consoleWidth - console.column)) {
     endLine(console);
   }
   console.terminal.write(text);

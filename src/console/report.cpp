@@ -11,14 +11,15 @@ constexpr int dotColour = 9;
 // "10.0c " in the banner: the program version's minor part carries the blank.
 void writeVersion(Console& console, const Version& version, std::string_view after) {
   const std::string minor = std::string(version.minor) + std::string(after);
-  const Segment segments[] = {{versionColour, version.major}, {dotColour, "."}, {versionColour, minor}};
+  const Segment segments[] = {
+      {versionColour, version.major}, {dotColour, "."}, {versionColour, minor}};
   writeSegments(console, segments, false);
 }
 
 void writeBannerLine1(Console& console, const EditionProfile& edition) {
   constexpr Segment title[] = {
-      {15, "V"},      {7, "or"},     {15, "-LUX (C"}, {7, "aller "},   {15, "N"},  {7, "umber "},
-      {15, "S"},      {7, "creen "}, {15, "G"},       {7, "enerator"}, {15, ") "},
+      {15, "V"}, {7, "or"},     {15, "-LUX (C"}, {7, "aller "},   {15, "N"},  {7, "umber "},
+      {15, "S"}, {7, "creen "}, {15, "G"},       {7, "enerator"}, {15, ") "},
   };
   constexpr Segment forWord[] = {{15, "F"}, {7, "or "}};
   writeSegments(console, title, false);
@@ -30,9 +31,9 @@ void writeBannerLine1(Console& console, const EditionProfile& edition) {
 }
 
 constexpr Segment bannerLine2[] = {
-    {15, "B"},  {7, "y "},     {15, "Do"}, {11, "ri"}, {9, "mu"}, {1, "nd "},
-    {15, "A"},  {7, "nd "},    {15, "Ve"}, {13, "stri"}, {5, "an "}, {15, "O"},
-    {7, "f "},  {15, "K"},     {7, "ovrin"}, {15, "L"}, {7, "abs"},
+    {15, "B"}, {7, "y "},  {15, "Do"},   {11, "ri"},   {9, "mu"},  {1, "nd "},
+    {15, "A"}, {7, "nd "}, {15, "Ve"},   {13, "stri"}, {5, "an "}, {15, "O"},
+    {7, "f "}, {15, "K"},  {7, "ovrin"}, {15, "L"},    {7, "abs"},
 };
 
 }  // namespace

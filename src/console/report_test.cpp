@@ -13,31 +13,34 @@ TEST(ShowBanner, VorluxSegmentBySegment) {
   FakeTerminal terminal;
   Console console(terminal);
   showBanner(console, vorluxProfile);
-  EXPECT_EQ(terminal.coloured,
-            "\n"
-            "<15>V<7>or<15>-LUX (C<7>aller <15>N<7>umber <15>S<7>creen <15>G<7>enerator<15>) "
-            "<11>10<9>.<11>0c <15>F<7>or <15>Z<7>el<15>DOR/P<7>ro <11>10<9>.<11>00\n"
-            "<15>B<7>y <15>Do<11>ri<9>mu<1>nd <15>A<7>nd <15>Ve<13>stri<5>an <15>O<7>f <15>K<7>ovrin"
-            "<15>L<7>abs\n"
-            "\n");
+  EXPECT_EQ(
+      terminal.coloured,
+      "\n"
+      "<15>V<7>or<15>-LUX (C<7>aller <15>N<7>umber <15>S<7>creen <15>G<7>enerator<15>) "
+      "<11>10<9>.<11>0c <15>F<7>or <15>Z<7>el<15>DOR/P<7>ro <11>10<9>.<11>00\n"
+      "<15>B<7>y <15>Do<11>ri<9>mu<1>nd <15>A<7>nd <15>Ve<13>stri<5>an <15>O<7>f <15>K<7>ovrin"
+      "<15>L<7>abs\n"
+      "\n");
 }
 
 TEST(ShowBanner, Lux511SegmentBySegment) {
   FakeTerminal terminal;
   Console console(terminal);
   showBanner(console, lux511Profile);
-  EXPECT_EQ(terminal.coloured,
-            "\n"
-            "<15>V<7>or<15>-LUX (C<7>aller <15>N<7>umber <15>S<7>creen <15>G<7>enerator<15>) "
-            "<11>5<9>.<11>11a <15>F<7>or <15>Z<7>el<15>DOR <11>5<9>.<11>11\n"
-            "<15>B<7>y <15>Do<11>ri<9>mu<1>nd <15>A<7>nd <15>Ve<13>stri<5>an <15>O<7>f <15>K<7>ovrin"
-            "<15>L<7>abs\n"
-            "\n");
+  EXPECT_EQ(
+      terminal.coloured,
+      "\n"
+      "<15>V<7>or<15>-LUX (C<7>aller <15>N<7>umber <15>S<7>creen <15>G<7>enerator<15>) "
+      "<11>5<9>.<11>11a <15>F<7>or <15>Z<7>el<15>DOR <11>5<9>.<11>11\n"
+      "<15>B<7>y <15>Do<11>ri<9>mu<1>nd <15>A<7>nd <15>Ve<13>stri<5>an <15>O<7>f <15>K<7>ovrin"
+      "<15>L<7>abs\n"
+      "\n");
   EXPECT_EQ(console.colour, 7);
 }
 
 TEST(ShowBanner, LinesHaveTheirDocumentedWidths) {
-  for (const auto& [profile, width] : {std::pair{&vorluxProfile, 67u}, std::pair{&lux511Profile, 62u}}) {
+  for (const auto& [profile, width] :
+       {std::pair{&vorluxProfile, 67u}, std::pair{&lux511Profile, 62u}}) {
     FakeTerminal terminal;
     Console console(terminal);
     showBanner(console, *profile);

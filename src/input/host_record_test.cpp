@@ -39,7 +39,12 @@ std::string callerNumberFrom(const std::string& file, const EditionProfile& edit
 
 TEST(CallerNumber, IsTheTotalPlusOneWrappingIn32Bits) {
   const std::pair<std::int32_t, const char*> cases[] = {
-      {0, "1"}, {41, "42"}, {-1, "0"}, {-5, "-4"}, {2147483647, "-2147483648"}, {-2147483648, "-2147483647"},
+      {0, "1"},
+      {41, "42"},
+      {-1, "0"},
+      {-5, "-4"},
+      {2147483647, "-2147483648"},
+      {-2147483648, "-2147483647"},
   };
   for (const auto& [total, number] : cases) EXPECT_EQ(callerNumber(total), number) << total;
 }

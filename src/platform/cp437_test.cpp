@@ -7,7 +7,7 @@ namespace {
 
 TEST(Cp437, AsciiStaysAndTheUpperHalfMapsToItsGlyphs) {
   const std::pair<unsigned char, char32_t> cases[] = {
-      {0x41, U'A'},     {0x7F, 0x7F},     {0x80, U'\u00C7'}, {0x81, U'\u00FC'}, {0x9E, U'\u20A7'},
+      {0x41, U'A'},      {0x7F, 0x7F},      {0x80, U'\u00C7'}, {0x81, U'\u00FC'}, {0x9E, U'\u20A7'},
       {0xB0, U'\u2591'}, {0xDB, U'\u2588'}, {0xE1, U'\u00DF'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
   };
   for (const auto& [byte, code] : cases) EXPECT_EQ(cp437ToUnicode(byte), code) << int{byte};

@@ -8,7 +8,9 @@ namespace {
 
 bool isSeparator(char byte) { return byte == '\\' || byte == '/'; }
 
-char asciiLower(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 0x20) : byte; }
+char asciiLower(char byte) {
+  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 0x20) : byte;
+}
 
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -80,7 +82,8 @@ std::optional<std::string> resolveDosPath(std::string_view path, bool lastMayBeM
   const DosPath split = splitDosPath(path);
   std::string resolved = split.fromRoot ? "/" : "";
   for (std::size_t i = 0; i < split.components.size(); ++i) {
-    std::optional<std::string> name = findEntry(resolved.empty() ? "." : resolved, split.components[i]);
+    std::optional<std::string> name =
+        findEntry(resolved.empty() ? "." : resolved, split.components[i]);
     const bool isLast = i + 1 == split.components.size();
     if (!name && !(isLast && lastMayBeMissing)) return std::nullopt;
     resolved = join(resolved, name ? *name : split.components[i]);

@@ -104,7 +104,8 @@ TEST_F(ScratchDirectory, PathsFromTheRoot) {
   makeFile("Host/SYSDAT1.DAT");
   std::string formed;
   for (char byte : (root_ / "HOST" / "SYSDAT1.DAT").string()) {
-    formed += byte == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(byte)));
+    formed +=
+        byte == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(byte)));
   }
   EXPECT_EQ(resolveDosPath(formed, false), (root_ / "Host" / "SYSDAT1.DAT").string());
 }

@@ -16,7 +16,8 @@ void FakeFileSystem::failCall(FileCall call, int occurrence) { failAt_[call] = o
 bool FakeFileSystem::mayCreate(std::string_view path) const {
   if (writableDirectories.contains("")) return true;
   const auto lastSeparator = path.rfind('\\');
-  const std::string directory(path.substr(0, lastSeparator == std::string_view::npos ? 0 : lastSeparator));
+  const std::string directory(
+      path.substr(0, lastSeparator == std::string_view::npos ? 0 : lastSeparator));
   return writableDirectories.contains(directory);
 }
 

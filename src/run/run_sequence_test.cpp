@@ -75,10 +75,10 @@ TEST(RunSequence, AFailingStepDivertsAtTheNextCheckpoint) {
       {"closing the host record", FileCall::close, 3, hostRecordUnreadable, false},
       {"opening the display file", FileCall::openForWriting, 1,
        progress + " - FAILED\n\n" + displayNotWritten, false},
-      {"writing the display file", FileCall::write, 1, progress + " - FAILED\n\n" + displayNotWritten,
-       true},
-      {"closing the display file", FileCall::close, 4, progress + " - FAILED\n\n" + displayNotWritten,
-       true},
+      {"writing the display file", FileCall::write, 1,
+       progress + " - FAILED\n\n" + displayNotWritten, true},
+      {"closing the display file", FileCall::close, 4,
+       progress + " - FAILED\n\n" + displayNotWritten, true},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.step);
@@ -96,8 +96,7 @@ TEST(RunSequence, SuccessfulRun) {
   Host host;
   EXPECT_EQ(host.run(), 0);
   EXPECT_EQ(host.terminal.plain, banner + progress + " - DONE \n\n" + exiting);
-  EXPECT_EQ(host.files.opened,
-            (std::vector<std::string>{config, hostData, hostData, display}));
+  EXPECT_EQ(host.files.opened, (std::vector<std::string>{config, hostData, hostData, display}));
   EXPECT_EQ(host.files.openCount(), 0u);
   EXPECT_TRUE(host.files.files[display].starts_with("@X0B@CLS@H@X03ello, @X0B@ALIAS@"));
   EXPECT_EQ(host.files.files[hostData], hostRecordWithTotal(41));

@@ -4,6 +4,7 @@ namespace vorlux {
 namespace {
 
 // glyphs[digit][row - 1]
+// clang-format off
 constexpr std::string_view glyphs[10][DigitFont::rows] = {
     {"@X07\xDC\xDF\xDB\xDF\xDF\xDB\xDF\xDC ",
      "@X78\xB0@X10\xB2@X78\xB0@X0F  @X78\xB0@X10\xB2@X78\xB0@X07 ",
@@ -56,6 +57,7 @@ constexpr std::string_view glyphs[10][DigitFont::rows] = {
      "@X0F   @X78\xB2@X10\xB0@X78\xB2@X07   ",
      "@X0F @X08\xDC\xDB@X18\xDC@X08\xDF    "},
 };
+// clang-format on
 
 }  // namespace
 

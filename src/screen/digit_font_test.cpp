@@ -52,7 +52,8 @@ TEST(DigitFont, FiveCellPairsAreIdentical) {
 
 TEST(DigitFont, CellsThatStartOrEndWithoutAColourCode) {
   const DigitFont font;
-  for (std::int16_t row = 1; row <= 5; ++row) EXPECT_EQ(font.glyphRow("1", row).substr(0, 3), "   ");
+  for (std::int16_t row = 1; row <= 5; ++row)
+    EXPECT_EQ(font.glyphRow("1", row).substr(0, 3), "   ");
   EXPECT_EQ(font.glyphRow("8", 3).substr(0, 2), "\xDC\xDF");
   EXPECT_TRUE(font.glyphRow("8", 4).ends_with("\xB2@X07"));
   EXPECT_TRUE(font.glyphRow("8", 5).ends_with("@X08\xDF"));

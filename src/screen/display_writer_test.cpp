@@ -41,7 +41,8 @@ TEST(DigitRow, IndentThenTwoBlanksAndAGlyphRowPerCharacter) {
   EXPECT_EQ(digitRow("10", 1), std::string(29, ' ') + "  " + "   @X07\xDF\xDB\xDF\xDB  " + "  " +
                                    "@X07\xDC\xDF\xDB\xDF\xDF\xDB\xDF\xDC ");
   // "-" has no glyph: its cell is the two blanks alone.
-  EXPECT_EQ(digitRow("-4", 5), std::string(29, ' ') + "    " + "@X0F    @X08\xDB@X18\xDC@X08\xDB  ");
+  EXPECT_EQ(digitRow("-4", 5),
+            std::string(29, ' ') + "    " + "@X0F    @X08\xDB@X18\xDC@X08\xDB  ");
   // From eight characters on the rows start with the first cell.
   EXPECT_EQ(digitRow("12345678", 1).substr(0, 5), "     ");
   EXPECT_EQ(digitRow("12345678", 1).substr(0, 21), "     @X07\xDF\xDB\xDF\xDB    @X07");
@@ -82,7 +83,8 @@ TEST(DisplayWriter, WritesSixteenLinesInOneWrite) {
   ASSERT_EQ(lines.size(), 16u);
   EXPECT_EQ(lines[0], greetingLine("A"));
   for (int empty : {1, 2, 8, 12, 14}) EXPECT_EQ(lines[empty], "") << empty;
-  for (int row = 1; row <= 5; ++row) EXPECT_EQ(lines[2 + row], digitRow("10", static_cast<std::int16_t>(row)));
+  for (int row = 1; row <= 5; ++row)
+    EXPECT_EQ(lines[2 + row], digitRow("10", static_cast<std::int16_t>(row)));
   EXPECT_EQ(lines[3].size(), 59u);
   EXPECT_EQ(lines[9].size(), 137u);
   EXPECT_EQ(lines[10].size(), 206u);
@@ -94,8 +96,10 @@ TEST(DisplayWriter, WritesSixteenLinesInOneWrite) {
 TEST(DisplayWriter, EditionsDifferOnlyInTheCreditLine) {
   FakeFileSystem files;
   ErrorTrap trap;
-  const std::vector<std::string> vorlux = linesOf(writeDisplayFile(files, trap, "", "-2147483648", vorluxProfile));
-  const std::vector<std::string> lux511 = linesOf(writeDisplayFile(files, trap, "", "-2147483648", lux511Profile));
+  const std::vector<std::string> vorlux =
+      linesOf(writeDisplayFile(files, trap, "", "-2147483648", vorluxProfile));
+  const std::vector<std::string> lux511 =
+      linesOf(writeDisplayFile(files, trap, "", "-2147483648", lux511Profile));
   ASSERT_EQ(vorlux.size(), lux511.size());
   for (std::size_t i = 0; i < vorlux.size(); ++i) {
     if (i == 13) {
