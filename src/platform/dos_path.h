@@ -2,6 +2,7 @@
 // backslashes) on a case-sensitive POSIX file system.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,13 @@ bool namesMatch(std::string_view formed, std::string_view entry);
 // one, otherwise the first matching entry in byte order.
 std::optional<std::string> findEntry(const std::string& directory, std::string_view formed);
 
+// Directories found so far, by the spelling they were formed with, so that a
+// run lists each directory at most once.
+using ResolvedDirectories = std::map<std::string, std::string>;
+
 // The existing POSIX path `path` names. With `lastMayBeMissing`, a last
 // component that matches nothing keeps the spelling it was formed with.
-std::optional<std::string> resolveDosPath(std::string_view path, bool lastMayBeMissing);
+std::optional<std::string> resolveDosPath(std::string_view path, bool lastMayBeMissing,
+                                          ResolvedDirectories& found);
 
 }  // namespace vorlux

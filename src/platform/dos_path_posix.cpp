@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
@@ -63,30 +64,37 @@ bool namesMatch(std::string_view formed, std::string_view entry) {
 }
 
 std::optional<std::string> findEntry(const std::string& directory, std::string_view formed) {
+  // The exact spelling needs no listing.
+  struct stat status;
+  if (lstat(join(directory, formed).c_str(), &status) == 0) return std::string(formed);
   DIR* listing = opendir(directory.c_str());
   if (listing == nullptr) return std::nullopt;
   std::optional<std::string> best;
   while (const dirent* entry = readdir(listing)) {
     const std::string_view name = entry->d_name;
-    if (name == formed) {
-      best = std::string(name);
-      break;
-    }
     if (namesMatch(formed, name) && (!best || name < *best)) best = std::string(name);
   }
   closedir(listing);
   return best;
 }
 
-std::optional<std::string> resolveDosPath(std::string_view path, bool lastMayBeMissing) {
+std::optional<std::string> resolveDosPath(std::string_view path, bool lastMayBeMissing,
+                                          ResolvedDirectories& found) {
   const DosPath split = splitDosPath(path);
-  std::string resolved = split.fromRoot ? "/" : "";
+  std::string formed = split.fromRoot ? "/" : "";
+  std::string resolved = formed;
   for (std::size_t i = 0; i < split.components.size(); ++i) {
-    std::optional<std::string> name =
-        findEntry(resolved.empty() ? "." : resolved, split.components[i]);
+    const std::string_view component = split.components[i];
     const bool isLast = i + 1 == split.components.size();
+    formed = join(formed, component);
+    if (const auto known = found.find(formed); !isLast && known != found.end()) {
+      resolved = known->second;
+      continue;
+    }
+    const std::optional<std::string> name = findEntry(resolved.empty() ? "." : resolved, component);
     if (!name && !(isLast && lastMayBeMissing)) return std::nullopt;
-    resolved = join(resolved, name ? *name : split.components[i]);
+    resolved = join(resolved, name ? *name : component);
+    if (!isLast) found[formed] = resolved;
   }
   return resolved.empty() ? "." : resolved;
 }

@@ -45,6 +45,11 @@ class ScratchDirectory : public testing::Test {
   fs::path previous_;
 };
 
+std::optional<std::string> resolve(std::string_view formed, bool lastMayBeMissing) {
+  ResolvedDirectories found;
+  return resolveDosPath(formed, lastMayBeMissing, found);
+}
+
 TEST(SplitDosPath, SeparatorsAndEmptyComponents) {
   const DosPath split = splitDosPath("\\\\A/B\\\\C\\");
   EXPECT_TRUE(split.fromRoot);
@@ -87,17 +92,25 @@ TEST_F(ScratchDirectory, ResolvesEachComponentExactlyThenWithoutCase) {
       {"HOST", "host"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(resolveDosPath(c.formed, false), std::optional<std::string>(c.resolved)) << c.formed;
+    EXPECT_EQ(resolve(c.formed, false), std::optional<std::string>(c.resolved)) << c.formed;
+  }
+  // Directories found by earlier lookups lead to the same results.
+  ResolvedDirectories found;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(resolveDosPath(c.formed, false, found), std::optional<std::string>(c.resolved))
+          << c.formed << " in pass " << pass;
+    }
   }
 }
 
 TEST_F(ScratchDirectory, ALastComponentThatMatchesNothingKeepsItsSpelling) {
   makeFile("host/display/old.bbs");
-  EXPECT_EQ(resolveDosPath("HOST\\DISPLAY\\NUMBER.BBS", true), "host/display/NUMBER.BBS");
-  EXPECT_EQ(resolveDosPath("HOST\\DISPLAY\\OLD.BBS", true), "host/display/old.bbs");
-  EXPECT_EQ(resolveDosPath("HOST\\DISPLAY\\NUMBER.BBS", false), std::nullopt);
-  EXPECT_EQ(resolveDosPath("HOST\\MISSING\\NUMBER.BBS", true), std::nullopt);
-  EXPECT_EQ(resolveDosPath("C:\\HOST\\DISPLAY\\OLD.BBS", true), std::nullopt);
+  EXPECT_EQ(resolve("HOST\\DISPLAY\\NUMBER.BBS", true), "host/display/NUMBER.BBS");
+  EXPECT_EQ(resolve("HOST\\DISPLAY\\OLD.BBS", true), "host/display/old.bbs");
+  EXPECT_EQ(resolve("HOST\\DISPLAY\\NUMBER.BBS", false), std::nullopt);
+  EXPECT_EQ(resolve("HOST\\MISSING\\NUMBER.BBS", true), std::nullopt);
+  EXPECT_EQ(resolve("C:\\HOST\\DISPLAY\\OLD.BBS", true), std::nullopt);
 }
 
 TEST_F(ScratchDirectory, PathsFromTheRoot) {
@@ -107,7 +120,7 @@ TEST_F(ScratchDirectory, PathsFromTheRoot) {
     formed +=
         byte == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(byte)));
   }
-  EXPECT_EQ(resolveDosPath(formed, false), (root_ / "Host" / "SYSDAT1.DAT").string());
+  EXPECT_EQ(resolve(formed, false), (root_ / "Host" / "SYSDAT1.DAT").string());
 }
 
 TEST_F(ScratchDirectory, NativeFilesRewriteAnExistingSpellingInPlace) {

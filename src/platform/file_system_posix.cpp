@@ -17,14 +17,6 @@ constexpr mode_t newFileMode = 0666;  // narrowed by the umask
 
 bool notFound(int error) { return error == ENOENT || error == ENOTDIR; }
 
-int openResolved(std::string_view path, int flags, bool mayCreate) {
-  const int fd = ::open(withSlashes(path).c_str(), flags);
-  if (fd >= 0 || !notFound(errno)) return fd;
-  const std::optional<std::string> resolved = resolveDosPath(path, mayCreate);
-  if (!resolved) return -1;
-  return ::open(resolved->c_str(), mayCreate ? flags | O_CREAT : flags, newFileMode);
-}
-
 class PosixFileSystem : public FileSystem {
  public:
   bool openForReading(std::string_view path, FileHandle& file) override {
@@ -65,6 +57,17 @@ class PosixFileSystem : public FileSystem {
   }
 
   bool close(FileHandle file) override { return ::close(file.id) == 0; }
+
+ private:
+  int openResolved(std::string_view path, int flags, bool mayCreate) {
+    const int fd = ::open(withSlashes(path).c_str(), flags);
+    if (fd >= 0 || !notFound(errno)) return fd;
+    const std::optional<std::string> resolved = resolveDosPath(path, mayCreate, found_);
+    if (!resolved) return -1;
+    return ::open(resolved->c_str(), mayCreate ? flags | O_CREAT : flags, newFileMode);
+  }
+
+  ResolvedDirectories found_;
 };
 
 }  // namespace
