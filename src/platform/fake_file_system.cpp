@@ -25,7 +25,7 @@ bool FakeFileSystem::openForReading(std::string_view path, FileHandle& file) {
   opened.emplace_back(path);
   if (failsNow(FileCall::openForReading)) return false;
   const std::string key(path);
-  if (!files.contains(key) || unreadable.contains(key)) return false;
+  if (!files.contains(key)) return false;
   file.id = nextId_++;
   openFiles_[file.id] = {key, 0};
   return true;

@@ -27,9 +27,6 @@ class FakeFileSystem : public FileSystem {
   // Makes the `occurrence`-th call (counting from 1) of `call` fail.
   void failCall(FileCall call, int occurrence);
 
-  // Paths that exist (they can be written) but cannot be opened for reading,
-  // like a directory.
-  std::set<std::string> unreadable;
   // Directories where files can be created: "" allows any.
   std::set<std::string> writableDirectories = {""};
   std::map<std::string, std::string> files;

@@ -19,12 +19,11 @@ class FakeTerminal : public Terminal {
     plain += '\n';
     coloured += '\n';
   }
-  void flush() override { ++flushes; }
+  void flush() override {}
   void finish() override { finished = true; }
 
   std::string plain;
   std::string coloured;
-  int flushes = 0;
   bool finished = false;
 };
 
