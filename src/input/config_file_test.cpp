@@ -112,26 +112,26 @@ TEST(NormalizeConfigLine, UpperCasesAsciiAndTrimsBlanksOnly) {
   }
 }
 
-TEST(ReadConfig, NormalisesTheFirstThreeLines) {
-  FakeFileSystem files;
-  files.files["VORLUX.CFG"] = "c:\\zeldor  \r\n  number\r\n a \r\nignored\r\n\x1A";
-  ErrorTrap trap;
-  const RunConfig config = readConfig(files, openConfig(files, trap), trap);
-  EXPECT_FALSE(trap.isSet());
-  EXPECT_EQ(config.hostDirectory, "C:\\ZELDOR");
-  EXPECT_EQ(config.screenName, "NUMBER");
-  EXPECT_EQ(config.greetingChoice, "A");
-}
-
-TEST(ReadConfig, ALineThatCannotBeReadIsLeftEmptyAndRecorded) {
-  FakeFileSystem files;
-  files.files["VORLUX.CFG"] = "one\r\ntwo\r\n";
-  ErrorTrap trap;
-  const RunConfig config = readConfig(files, openConfig(files, trap), trap);
-  EXPECT_TRUE(trap.isSet());
-  EXPECT_EQ(config.hostDirectory, "ONE");
-  EXPECT_EQ(config.screenName, "TWO");
-  EXPECT_EQ(config.greetingChoice, "");
+TEST(ReadConfig, NormalisesTheFirstThreeLinesAndLeavesAMissingOneEmpty) {
+  const struct {
+    const char* content;
+    bool failed;
+    RunConfig config;
+  } cases[] = {
+      {"c:\\zeldor  \r\n  number\r\n a \r\nignored\r\n\x1A", false, {"C:\\ZELDOR", "NUMBER", "A"}},
+      {"one\r\ntwo\r\n", true, {"ONE", "TWO", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    FakeFileSystem files;
+    files.files["VORLUX.CFG"] = c.content;
+    ErrorTrap trap;
+    const RunConfig config = readConfig(files, openConfig(files, trap), trap);
+    EXPECT_EQ(trap.isSet(), c.failed);
+    EXPECT_EQ(config.hostDirectory, c.config.hostDirectory);
+    EXPECT_EQ(config.screenName, c.config.screenName);
+    EXPECT_EQ(config.greetingChoice, c.config.greetingChoice);
+  }
 }
 
 TEST(OpenConfig, OpensVorluxCfgAndRecordsAMissingOne) {
