@@ -7,12 +7,10 @@
 #include <string>
 
 #include "platform/native.h"
+#include "platform/palette.h"
 
 namespace vorlux {
 namespace {
-
-// SGR foreground codes of the PC palette; its order differs from ANSI's.
-constexpr int sgrForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
 
 class PosixTerminal : public Terminal {
  public:
