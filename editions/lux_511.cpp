@@ -3,6 +3,7 @@
 #include "run/run_sequence.h"
 
 int main() {
+  vorlux::prepareProcess();
   const auto files = vorlux::nativeFileSystem();
   const auto terminal = vorlux::nativeTerminal();
   return vorlux::runSequence(vorlux::lux511Profile, *files, *terminal);

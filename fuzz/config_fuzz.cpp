@@ -7,36 +7,28 @@
 #include <string>
 #include <string_view>
 
+#include "support/fake_file_system.h"
 #include "input/config_file.h"
-#include "platform/fake_file_system.h"
-#include "run/error_trap.h"
 
 namespace {
 
 constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max();
 
-struct Outcome {
-  vorlux::RunConfig config;
-  bool failed = false;
-};
-
-Outcome readWholeConfig(std::string_view content, std::size_t maxReadSize) {
+vorlux::ConfigRead readWholeConfig(std::string_view content, std::size_t maxReadSize) {
   vorlux::FakeFileSystem files;
   files.files["VORLUX.CFG"] = std::string(content);
   files.maxReadSize = maxReadSize;
-  vorlux::ErrorTrap trap;
-  trap.arm();
-  const vorlux::FileHandle config = vorlux::openConfig(files, trap);
-  if (trap.isSet()) __builtin_trap();  // the file is there, so it must open
-  Outcome outcome;
-  outcome.config = vorlux::readConfig(files, config, trap);
-  outcome.failed = trap.isSet();
-  return outcome;
+  vorlux::FileHandle config;
+  // The file is there, so it must open.
+  if (!vorlux::openConfig(files, config)) __builtin_trap();
+  return vorlux::readConfig(files, config);
 }
 
 // Upper case, no blank at either end, no byte that ends or is dropped from a
-// line, and a CR only where it belongs to the line: right after an LF.
+// line, a CR only where it belongs to the line (right after an LF), and no
+// longer than a line is kept.
 bool isNormalised(std::string_view value) {
+  if (value.size() > vorlux::maxLineLength) return false;
   if (!value.empty() && (value.front() == ' ' || value.back() == ' ')) return false;
   for (std::size_t i = 0; i < value.size(); ++i) {
     const char byte = value[i];
@@ -58,14 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t maxReadSize = data[0] >= 1 && data[0] <= 64 ? data[0] : unlimited;
   const std::string_view content(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  const Outcome chunked = readWholeConfig(content, maxReadSize);
-  const vorlux::RunConfig& config = chunked.config;
+  const vorlux::ConfigRead chunked = readWholeConfig(content, maxReadSize);
+  const vorlux::RunConfig& config = chunked.values;
   if (!isNormalised(config.hostDirectory) || !isNormalised(config.screenName) ||
       !isNormalised(config.greetingChoice)) {
     __builtin_trap();
   }
 
-  const Outcome whole = readWholeConfig(content, unlimited);
-  if (!sameConfig(chunked.config, whole.config) || chunked.failed != whole.failed) __builtin_trap();
+  const vorlux::ConfigRead whole = readWholeConfig(content, unlimited);
+  if (!sameConfig(chunked.values, whole.values) || chunked.complete != whole.complete) {
+    __builtin_trap();
+  }
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_terminal.h"
+#include "support/fake_terminal.h"
 
 namespace vorlux {
 namespace {

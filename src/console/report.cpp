@@ -9,24 +9,24 @@ constexpr int versionColour = 11;
 constexpr int dotColour = 9;
 
 // "10.0c " in the banner: the program version's minor part carries the blank.
-void writeVersion(Console& console, const Version& version, std::string_view after) {
+void writeVersion(Console& console, const BannerVersion& version, std::string_view after) {
   const std::string minor = std::string(version.minor) + std::string(after);
   const Segment segments[] = {
       {versionColour, version.major}, {dotColour, "."}, {versionColour, minor}};
   writeSegments(console, segments, false);
 }
 
-void writeBannerLine1(Console& console, const EditionProfile& edition) {
+void writeBannerLine1(Console& console, const BannerFields& banner) {
   constexpr Segment title[] = {
       {15, "V"}, {7, "or"},     {15, "-LUX (C"}, {7, "aller "},   {15, "N"},  {7, "umber "},
       {15, "S"}, {7, "creen "}, {15, "G"},       {7, "enerator"}, {15, ") "},
   };
   constexpr Segment forWord[] = {{15, "F"}, {7, "or "}};
   writeSegments(console, title, false);
-  writeVersion(console, edition.bannerProgramVersion, " ");
+  writeVersion(console, banner.bannerProgramVersion, " ");
   writeSegments(console, forWord, false);
-  writeSegments(console, edition.bannerHostName, false);
-  writeVersion(console, edition.bannerHostVersion, "");
+  writeSegments(console, banner.bannerHostName, false);
+  writeVersion(console, banner.bannerHostVersion, "");
   endLine(console);
 }
 
@@ -38,9 +38,9 @@ constexpr Segment bannerLine2[] = {
 
 }  // namespace
 
-void showBanner(Console& console, const EditionProfile& edition) {
+void showBanner(Console& console, const BannerFields& banner) {
   endLine(console);
-  writeBannerLine1(console, edition);
+  writeBannerLine1(console, banner);
   writeSegments(console, bannerLine2, true);
   endLine(console);
 }

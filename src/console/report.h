@@ -2,17 +2,30 @@
 // its completion, error messages and the closing line.
 #pragma once
 
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "console/console.h"
-#include "run/edition_profile.h"
 
 namespace vorlux {
 
 constexpr int errorColour = 12;
 
-void showBanner(Console& console, const EditionProfile& edition);
+// A version shown as major, ".", minor.
+struct BannerVersion {
+  std::string_view major;
+  std::string_view minor;
+};
+
+// The parts of the first banner line that tell the editions apart.
+struct BannerFields {
+  BannerVersion bannerProgramVersion;
+  std::span<const Segment> bannerHostName;
+  BannerVersion bannerHostVersion;
+};
+
+void showBanner(Console& console, const BannerFields& banner);
 
 // Names the display file and the caller number; leaves the line open for
 // showDone or showFailed.

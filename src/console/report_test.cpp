@@ -4,50 +4,46 @@
 
 #include <string>
 
-#include "platform/fake_terminal.h"
+#include "support/fake_terminal.h"
 
 namespace vorlux {
 namespace {
 
-TEST(ShowBanner, VorluxSegmentBySegment) {
-  FakeTerminal terminal;
-  Console console(terminal);
-  showBanner(console, vorluxProfile);
-  EXPECT_EQ(
-      terminal.coloured,
-      "\n"
-      "<15>V<7>or<15>-LUX (C<7>aller <15>N<7>umber <15>S<7>creen <15>G<7>enerator<15>) "
-      "<11>10<9>.<11>0c <15>F<7>or <15>Z<7>el<15>DOR/P<7>ro <11>10<9>.<11>00\n"
-      "<15>B<7>y <15>Do<11>ri<9>mu<1>nd <15>A<7>nd <15>Ve<13>stri<5>an <15>O<7>f <15>K<7>ovrin"
-      "<15>L<7>abs\n"
-      "\n");
-}
+// The banner fields of the two editions.
+constexpr Segment proHostName[] = {{15, "Z"}, {7, "el"}, {15, "DOR/P"}, {7, "ro "}};
+constexpr Segment classicHostName[] = {{15, "Z"}, {7, "el"}, {15, "DOR "}};
+constexpr BannerFields proBanner = {{"10", "0c"}, proHostName, {"10", "00"}};
+constexpr BannerFields classicBanner = {{"5", "11a"}, classicHostName, {"5", "11"}};
 
-TEST(ShowBanner, Lux511SegmentBySegment) {
-  FakeTerminal terminal;
-  Console console(terminal);
-  showBanner(console, lux511Profile);
-  EXPECT_EQ(
-      terminal.coloured,
-      "\n"
-      "<15>V<7>or<15>-LUX (C<7>aller <15>N<7>umber <15>S<7>creen <15>G<7>enerator<15>) "
-      "<11>5<9>.<11>11a <15>F<7>or <15>Z<7>el<15>DOR <11>5<9>.<11>11\n"
+TEST(ShowBanner, SegmentBySegmentInBothEditions) {
+  const std::string line2 =
       "<15>B<7>y <15>Do<11>ri<9>mu<1>nd <15>A<7>nd <15>Ve<13>stri<5>an <15>O<7>f <15>K<7>ovrin"
-      "<15>L<7>abs\n"
-      "\n");
-  EXPECT_EQ(console.colour, 7);
-}
-
-TEST(ShowBanner, LinesHaveTheirDocumentedWidths) {
-  for (const auto& [profile, width] :
-       {std::pair{&vorluxProfile, 67u}, std::pair{&lux511Profile, 62u}}) {
+      "<15>L<7>abs\n";
+  const struct {
+    const char* edition;
+    const BannerFields& banner;
+    std::string line1;
+    std::size_t width;
+  } cases[] = {
+      {"pro", proBanner,
+       "<15>V<7>or<15>-LUX (C<7>aller <15>N<7>umber <15>S<7>creen <15>G<7>enerator<15>) "
+       "<11>10<9>.<11>0c <15>F<7>or <15>Z<7>el<15>DOR/P<7>ro <11>10<9>.<11>00\n",
+       67},
+      {"classic", classicBanner,
+       "<15>V<7>or<15>-LUX (C<7>aller <15>N<7>umber <15>S<7>creen <15>G<7>enerator<15>) "
+       "<11>5<9>.<11>11a <15>F<7>or <15>Z<7>el<15>DOR <11>5<9>.<11>11\n",
+       62},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edition);
     FakeTerminal terminal;
     Console console(terminal);
-    showBanner(console, *profile);
-    const std::string& text = terminal.plain;
-    const auto line1End = text.find('\n', 1);
-    EXPECT_EQ(line1End - 1, width);
-    EXPECT_EQ(text.find('\n', line1End + 1) - line1End - 1, 38u);
+    showBanner(console, c.banner);
+    EXPECT_EQ(terminal.coloured, "\n" + c.line1 + line2 + "\n");
+    EXPECT_EQ(console.colour, 7);
+    const auto line1End = terminal.plain.find('\n', 1);
+    EXPECT_EQ(line1End - 1, c.width);
+    EXPECT_EQ(terminal.plain.find('\n', line1End + 1) - line1End - 1, 38u);
   }
 }
 

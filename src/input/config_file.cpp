@@ -1,7 +1,6 @@
 #include "input/config_file.h"
 
 #include <array>
-#include <optional>
 
 namespace vorlux {
 namespace {
@@ -12,14 +11,13 @@ constexpr char nul = '\x00';
 constexpr char endOfFile = '\x1A';  // Ctrl-Z: DOS text files end here
 
 // Makes sure the byte at `reader.next` is buffered. False at the end of the
-// file; a failed read counts as the end and is recorded.
-bool fill(TextReader& reader, ErrorTrap& trap) {
+// file; a failed read counts as the end.
+bool fill(TextReader& reader) {
   if (reader.next < reader.buffer.size()) return true;
   if (reader.ended) return false;
   std::array<char, 4096> chunk;
   std::size_t count = 0;
   if (!reader.files.read(reader.file, chunk, count)) {
-    trap.recordFailure();
     reader.failed = true;
     reader.ended = true;
     return false;
@@ -33,8 +31,8 @@ bool fill(TextReader& reader, ErrorTrap& trap) {
   return true;
 }
 
-std::optional<char> peekByte(TextReader& reader, ErrorTrap& trap) {
-  if (!fill(reader, trap)) return std::nullopt;
+std::optional<char> peekByte(TextReader& reader) {
+  if (!fill(reader)) return std::nullopt;
   const char byte = reader.buffer[reader.next];
   if (byte == endOfFile) {
     // Nothing from here on is ever read.
@@ -57,39 +55,36 @@ std::string trimBlanks(std::string_view text) {
 
 }  // namespace
 
-FileHandle openConfig(FileSystem& files, ErrorTrap& trap) {
-  FileHandle config;
-  if (!files.openForReading("VORLUX.CFG", config)) trap.recordFailure();
-  return config;
+bool openConfig(FileSystem& files, FileHandle& config) {
+  return files.openForReading("VORLUX.CFG", config);
 }
 
-RunConfig readConfig(FileSystem& files, FileHandle config, ErrorTrap& trap) {
+ConfigRead readConfig(FileSystem& files, FileHandle config) {
   TextReader reader(files, config);
-  const std::string line1 = readTextLine(reader, trap);
-  const std::string line2 = readTextLine(reader, trap);
-  const std::string line3 = readTextLine(reader, trap);
-  return {normalizeConfigLine(line1), normalizeConfigLine(line2), normalizeConfigLine(line3)};
+  const std::optional<std::string> line1 = readTextLine(reader);
+  const std::optional<std::string> line2 = readTextLine(reader);
+  const std::optional<std::string> line3 = readTextLine(reader);
+  return {{normalizeConfigLine(line1.value_or("")), normalizeConfigLine(line2.value_or("")),
+           normalizeConfigLine(line3.value_or(""))},
+          line1 && line2 && line3};
 }
 
-std::string readTextLine(TextReader& reader, ErrorTrap& trap) {
-  if (!peekByte(reader, trap)) {
-    trap.recordFailure();
-    return {};
-  }
+std::optional<std::string> readTextLine(TextReader& reader) {
+  if (!peekByte(reader)) return std::nullopt;
   std::string line;
   // A CR right after an LF that belongs to the line belongs to it too.
   bool afterLineFeed = false;
-  while (const std::optional<char> byte = peekByte(reader, trap)) {
+  while (const std::optional<char> byte = peekByte(reader)) {
     takeByte(reader);
     if (*byte == carriageReturn && !afterLineFeed) {
-      if (peekByte(reader, trap) == lineFeed) takeByte(reader);
+      if (peekByte(reader) == lineFeed) takeByte(reader);
       break;
     }
-    if (*byte != nul) line += *byte;
+    if (*byte != nul && line.size() < maxLineLength) line += *byte;
     afterLineFeed = *byte == lineFeed;
   }
   // A read error part-way through loses the whole line.
-  if (reader.failed) return {};
+  if (reader.failed) return std::nullopt;
   return line;
 }
 
@@ -99,16 +94,6 @@ std::string normalizeConfigLine(std::string_view line) {
     if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 0x20);
   }
   return trimBlanks(upper);
-}
-
-std::vector<MessageLine> configMissingMessage() {
-  return {{"ERROR: VORLUX.CFG is missing. Check your setup and make sure this file is"},
-          {"       in your current directory when VorLUX loads."}};
-}
-
-std::vector<MessageLine> configTooShortMessage() {
-  return {{"ERROR: VORLUX.CFG does not have enough lines. Check your setup and make"},
-          {"       sure this file is set up correctly."}};
 }
 
 }  // namespace vorlux

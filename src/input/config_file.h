@@ -3,13 +3,11 @@
 // without surrounding blanks.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "console/console.h"
 #include "platform/file_system.h"
-#include "run/error_trap.h"
 
 namespace vorlux {
 
@@ -18,6 +16,11 @@ struct RunConfig {
   std::string screenName;
   std::string greetingChoice;
 };
+
+// The longest line kept, the longest string a DOS program could hold; the
+// rest of a longer line is read past and dropped, so memory stays bounded
+// whatever the file holds.
+constexpr std::size_t maxLineLength = 32767;
 
 // An open text file read line by line through a buffer of its own.
 struct TextReader {
@@ -31,19 +34,21 @@ struct TextReader {
   bool failed = false;  // a read failed
 };
 
-// Opens VORLUX.CFG in the current directory; records a failure when it cannot.
-FileHandle openConfig(FileSystem& files, ErrorTrap& trap);
+// The three lines, normalised, and whether every one of them could be read.
+// A line that cannot be read is left empty.
+struct ConfigRead {
+  RunConfig values;
+  bool complete = false;
+};
 
-// Reads and normalises the first three lines. A line that cannot be read is
-// recorded as a failure and left empty.
-RunConfig readConfig(FileSystem& files, FileHandle config, ErrorTrap& trap);
+// Opens VORLUX.CFG in the current directory.
+bool openConfig(FileSystem& files, FileHandle& config);
 
-// Reads one line; fails (recorded, empty result) when no byte is left.
-std::string readTextLine(TextReader& reader, ErrorTrap& trap);
+ConfigRead readConfig(FileSystem& files, FileHandle config);
+
+// One line, or nothing when no byte is left or a read fails.
+std::optional<std::string> readTextLine(TextReader& reader);
 
 std::string normalizeConfigLine(std::string_view line);
-
-std::vector<MessageLine> configMissingMessage();
-std::vector<MessageLine> configTooShortMessage();
 
 }  // namespace vorlux

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_file_system.h"
+#include "support/fake_file_system.h"
 
 namespace vorlux {
 namespace {
@@ -19,19 +19,14 @@ Reads readLinesOf(const std::string& content, std::size_t maxReadSize) {
   FakeFileSystem files;
   files.files["VORLUX.CFG"] = content;
   files.maxReadSize = maxReadSize;
-  ErrorTrap openTrap;
-  TextReader reader(files, openConfig(files, openTrap));
+  FileHandle config;
+  EXPECT_TRUE(openConfig(files, config));
+  TextReader reader(files, config);
   Reads reads;
-  for (;;) {
-    ErrorTrap trap;
-    std::string line = readTextLine(reader, trap);
-    if (trap.isSet()) {
-      EXPECT_EQ(line, "");
-      reads.push_back(std::nullopt);
-      return reads;
-    }
-    reads.push_back(line);
-  }
+  do {
+    reads.push_back(readTextLine(reader));
+  } while (reads.back());
+  return reads;
 }
 
 struct LineCase {
@@ -76,9 +71,24 @@ TEST(ReadTextLine, FollowsTheDosLineRules) {
   }
 }
 
-TEST(ReadTextLine, HasNoLengthLimit) {
-  const std::string longLine(300000, 'x');
-  EXPECT_EQ(readLinesOf(longLine + "\r\nb", 4096), (Reads{longLine, "b", std::nullopt}));
+TEST(ReadTextLine, KeepsTheFirst32767BytesOfALine) {
+  const std::string kept(32767, 'x');
+  const struct {
+    const char* situation;
+    std::string content;
+    Reads lines;
+  } cases[] = {
+      {"exactly the longest line", kept + "\r\nb", {kept, "b", std::nullopt}},
+      {"the rest is read past",
+       kept + std::string(40000, 'y') + "\r\nb",
+       {kept, "b", std::nullopt}},
+      {"NULs do not count", "\0\0"s + kept + "\0z\r\nb"s, {kept, "b", std::nullopt}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.situation);
+    EXPECT_EQ(readLinesOf(c.content, 4096), c.lines);
+    EXPECT_EQ(readLinesOf(c.content, 7), c.lines) << "read in pieces";
+  }
 }
 
 TEST(ReadTextLine, AFailedReadLosesTheLineAndEndsTheFile) {
@@ -86,13 +96,12 @@ TEST(ReadTextLine, AFailedReadLosesTheLineAndEndsTheFile) {
   files.files["VORLUX.CFG"] = "ab\r\ncd\r\nef\r\n";
   files.maxReadSize = 1;
   files.failCall(FileCall::read, 6);  // the "d" of line 2
-  ErrorTrap trap;
-  TextReader reader(files, openConfig(files, trap));
-  EXPECT_EQ(readTextLine(reader, trap), "ab");
-  EXPECT_FALSE(trap.isSet());
-  EXPECT_EQ(readTextLine(reader, trap), "");
-  EXPECT_TRUE(trap.isSet());
-  EXPECT_EQ(readTextLine(reader, trap), "");
+  FileHandle config;
+  ASSERT_TRUE(openConfig(files, config));
+  TextReader reader(files, config);
+  EXPECT_EQ(readTextLine(reader), "ab");
+  EXPECT_EQ(readTextLine(reader), std::nullopt);
+  EXPECT_EQ(readTextLine(reader), std::nullopt);
 }
 
 TEST(NormalizeConfigLine, UpperCasesAsciiAndTrimsBlanksOnly) {
@@ -115,30 +124,31 @@ TEST(NormalizeConfigLine, UpperCasesAsciiAndTrimsBlanksOnly) {
 TEST(ReadConfig, NormalisesTheFirstThreeLinesAndLeavesAMissingOneEmpty) {
   const struct {
     const char* content;
-    bool failed;
+    bool complete;
     RunConfig config;
   } cases[] = {
-      {"c:\\zeldor  \r\n  number\r\n a \r\nignored\r\n\x1A", false, {"C:\\ZELDOR", "NUMBER", "A"}},
-      {"one\r\ntwo\r\n", true, {"ONE", "TWO", ""}},
+      {"c:\\zeldor  \r\n  number\r\n a \r\nignored\r\n\x1A", true, {"C:\\ZELDOR", "NUMBER", "A"}},
+      {"one\r\ntwo\r\n", false, {"ONE", "TWO", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
     FakeFileSystem files;
     files.files["VORLUX.CFG"] = c.content;
-    ErrorTrap trap;
-    const RunConfig config = readConfig(files, openConfig(files, trap), trap);
-    EXPECT_EQ(trap.isSet(), c.failed);
+    FileHandle file;
+    ASSERT_TRUE(openConfig(files, file));
+    const ConfigRead read = readConfig(files, file);
+    EXPECT_EQ(read.complete, c.complete);
+    const RunConfig& config = read.values;
     EXPECT_EQ(config.hostDirectory, c.config.hostDirectory);
     EXPECT_EQ(config.screenName, c.config.screenName);
     EXPECT_EQ(config.greetingChoice, c.config.greetingChoice);
   }
 }
 
-TEST(OpenConfig, OpensVorluxCfgAndRecordsAMissingOne) {
+TEST(OpenConfig, OpensVorluxCfgAndReportsAMissingOne) {
   FakeFileSystem files;
-  ErrorTrap trap;
-  openConfig(files, trap);
-  EXPECT_TRUE(trap.isSet());
+  FileHandle config;
+  EXPECT_FALSE(openConfig(files, config));
   EXPECT_EQ(files.opened, std::vector<std::string>{"VORLUX.CFG"});
 }
 

@@ -8,32 +8,27 @@ std::string hostDataPath(std::string_view hostDirectory) {
   return std::string(hostDirectory) + "\\SYSDAT1.DAT";
 }
 
-void probeHostData(FileSystem& files, ErrorTrap& trap, std::string_view path) {
+bool probeHostData(FileSystem& files, std::string_view path) {
   FileHandle file;
-  if (!files.openForReading(path, file)) {
-    trap.recordFailure();
-    return;
-  }
-  if (!files.close(file)) trap.recordFailure();
+  if (!files.openForReading(path, file)) return false;
+  return files.close(file);
 }
 
-void readHostRecord(FileSystem& files, ErrorTrap& trap, std::string_view path, HostRecord& record) {
+bool readHostRecord(FileSystem& files, std::string_view path, HostRecord& record) {
   FileHandle file;
-  if (!files.openForReading(path, file)) {
-    trap.recordFailure();
-    return;
-  }
+  if (!files.openForReading(path, file)) return false;
+  bool read = true;
   std::span<char> unread(record);
   std::size_t count = 0;
   while (!unread.empty()) {
     if (!files.read(file, unread, count)) {
-      trap.recordFailure();
+      read = false;
       break;
     }
     if (count == 0) break;
     unread = unread.subspan(count);
   }
-  if (!files.close(file)) trap.recordFailure();
+  return files.close(file) && read;
 }
 
 std::int32_t totalCalls(const HostRecord& record, std::uint16_t offset) {
@@ -47,16 +42,6 @@ std::int32_t totalCalls(const HostRecord& record, std::uint16_t offset) {
 std::string callerNumber(std::int32_t total) {
   const auto next = static_cast<std::int32_t>(static_cast<std::uint32_t>(total) + 1u);
   return std::to_string(next);
-}
-
-std::vector<MessageLine> hostDataMissingMessage(std::string_view hostDirectory) {
-  return {{"ERROR: ", hostDirectory, "\\SYSDAT1.DAT does not exist. Check line 1 in your"},
-          {"       VORLUX.CFG file."}};
-}
-
-std::vector<MessageLine> hostRecordUnreadableMessage(std::string_view hostDirectory) {
-  return {{"ERROR: ", hostDirectory, "\\SYSDAT1.DAT could not be read. Check line 1 in your"},
-          {"       VORLUX.CFG file."}};
 }
 
 }  // namespace vorlux

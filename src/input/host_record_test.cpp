@@ -4,12 +4,15 @@
 
 #include <string>
 
-#include "platform/fake_file_system.h"
+#include "support/fake_file_system.h"
 
 namespace vorlux {
 namespace {
 
 constexpr char path[] = "C:\\ZELDOR\\SYSDAT1.DAT";
+// The two hosts' layouts.
+constexpr HostRecordLayout proLayout = {4096, 1457};
+constexpr HostRecordLayout classicLayout = {256, 121};
 
 std::string littleEndian(std::uint32_t value) {
   std::string bytes;
@@ -25,16 +28,14 @@ std::string hostFile(std::size_t length, std::size_t offset, std::uint32_t total
   return bytes;
 }
 
-std::string callerNumberFrom(const std::string& file, const EditionProfile& edition) {
+std::string callerNumberFrom(const std::string& file, const HostRecordLayout& layout) {
   FakeFileSystem files;
   files.files[path] = file;
   files.maxReadSize = 1000;  // the record takes several reads
-  ErrorTrap trap;
-  HostRecord record(edition.hostRecordLength, 0);
-  readHostRecord(files, trap, path, record);
-  EXPECT_FALSE(trap.isSet());
+  HostRecord record(layout.hostRecordLength, 0);
+  EXPECT_TRUE(readHostRecord(files, path, record));
   EXPECT_EQ(files.openCount(), 0u);
-  return callerNumber(totalCalls(record, edition.totalCallsOffset));
+  return callerNumber(totalCalls(record, layout.totalCallsOffset));
 }
 
 TEST(CallerNumber, IsTheTotalPlusOneWrappingIn32Bits) {
@@ -50,29 +51,27 @@ TEST(CallerNumber, IsTheTotalPlusOneWrappingIn32Bits) {
 }
 
 TEST(ReadHostRecord, TakesTheCounterFromEachEditionsLayout) {
-  EXPECT_EQ(callerNumberFrom(hostFile(4096, 1457, 41), vorluxProfile), "42");
-  EXPECT_EQ(callerNumberFrom(hostFile(256, 121, 0xFFFFFFFB), lux511Profile), "-4");
+  EXPECT_EQ(callerNumberFrom(hostFile(4096, 1457, 41), proLayout), "42");
+  EXPECT_EQ(callerNumberFrom(hostFile(256, 121, 0xFFFFFFFB), classicLayout), "-4");
   // LUX-511 reads only its 256-byte record, whatever follows it.
-  EXPECT_EQ(callerNumberFrom(hostFile(9000, 121, 1233), lux511Profile), "1234");
+  EXPECT_EQ(callerNumberFrom(hostFile(9000, 121, 1233), classicLayout), "1234");
 }
 
 TEST(ReadHostRecord, AShortFileReadsAsZeros) {
-  EXPECT_EQ(callerNumberFrom("", vorluxProfile), "1");
-  EXPECT_EQ(callerNumberFrom(hostFile(1457, 1457, 99), vorluxProfile), "1");
+  EXPECT_EQ(callerNumberFrom("", proLayout), "1");
+  EXPECT_EQ(callerNumberFrom(hostFile(1457, 1457, 99), proLayout), "1");
   // 1459 bytes: the two low bytes of the counter are in the file.
-  EXPECT_EQ(callerNumberFrom(hostFile(1459, 1457, 0x12340102), vorluxProfile), "259");
-  EXPECT_EQ(callerNumberFrom(hostFile(120, 121, 7), lux511Profile), "1");
+  EXPECT_EQ(callerNumberFrom(hostFile(1459, 1457, 0x12340102), proLayout), "259");
+  EXPECT_EQ(callerNumberFrom(hostFile(120, 121, 7), classicLayout), "1");
 }
 
-TEST(ReadHostRecord, RecordsEachFailingStep) {
+TEST(ReadHostRecord, ReportsEachFailingStep) {
   for (FileCall call : {FileCall::openForReading, FileCall::read, FileCall::close}) {
     FakeFileSystem files;
     files.files[path] = hostFile(4096, 1457, 5);
     files.failCall(call, 1);
-    ErrorTrap trap;
     HostRecord record(4096, 0);
-    readHostRecord(files, trap, path, record);
-    EXPECT_TRUE(trap.isSet()) << static_cast<int>(call);
+    EXPECT_FALSE(readHostRecord(files, path, record)) << static_cast<int>(call);
     EXPECT_EQ(files.openCount(), 0u);
   }
 }
@@ -81,13 +80,11 @@ TEST(ProbeHostData, OpensAndClosesWithoutReading) {
   FakeFileSystem files;
   files.files[path] = "x";
   files.failCall(FileCall::read, 1);
-  ErrorTrap trap;
-  probeHostData(files, trap, path);
-  EXPECT_FALSE(trap.isSet());
+  EXPECT_TRUE(probeHostData(files, path));
   EXPECT_EQ(files.openCount(), 0u);
-
-  probeHostData(files, trap, "C:\\ELSEWHERE\\SYSDAT1.DAT");
-  EXPECT_TRUE(trap.isSet());
+  EXPECT_FALSE(probeHostData(files, "C:\\ELSEWHERE\\SYSDAT1.DAT"));
+  files.failCall(FileCall::close, 2);  // the first was the probe above
+  EXPECT_FALSE(probeHostData(files, path)) << "a failed close";
 }
 
 TEST(HostDataPath, JoinsByPlainConcatenation) {

@@ -18,25 +18,39 @@ struct DosPath {
 // Splits at '\' and '/', skipping empty components.
 DosPath splitDosPath(std::string_view path);
 
-// The POSIX spelling of `path` with every name taken as it stands.
-std::string withSlashes(std::string_view path);
-
 // Whether directory entry `entry` is a spelling of the formed name: equal
 // with ASCII letters compared without case, either as the CP437 bytes or as
 // their UTF-8 text.
 bool namesMatch(std::string_view formed, std::string_view entry);
 
-// The entry of `directory` that `formed` names: the exact spelling if there is
-// one, otherwise the first matching entry in byte order.
-std::optional<std::string> findEntry(const std::string& directory, std::string_view formed);
+// Looks DOS paths up on disk. It keeps the directories it has found and the
+// listings it has read, so that a run lists each directory at most once and
+// every path under a directory found once starts from there.
+class DosPathResolver {
+ public:
+  // The POSIX path to try first: the longest directory found so far, then
+  // the rest of `path` spelled as formed.
+  std::string firstGuess(std::string_view path) const;
 
-// Directories found so far, by the spelling they were formed with, so that a
-// run lists each directory at most once.
-using ResolvedDirectories = std::map<std::string, std::string>;
+  // The existing POSIX path that `path` names, each component looked up in
+  // the listing of its directory: the exact spelling if there is one,
+  // otherwise the first entry in byte order that `namesMatch`. With
+  // `lastMayBeMissing`, a last component that matches nothing keeps the
+  // spelling it was formed with.
+  std::optional<std::string> resolve(std::string_view path, bool lastMayBeMissing);
 
-// The existing POSIX path `path` names. With `lastMayBeMissing`, a last
-// component that matches nothing keeps the spelling it was formed with.
-std::optional<std::string> resolveDosPath(std::string_view path, bool lastMayBeMissing,
-                                          ResolvedDirectories& found);
+ private:
+  struct Start {
+    std::string found;     // on disk
+    std::size_t next = 0;  // the first component not yet found
+  };
+
+  Start longestFound(const DosPath& split) const;
+  std::optional<std::string> findEntry(const std::string& directory, std::string_view formed);
+  const std::vector<std::string>* listing(const std::string& directory);
+
+  std::map<std::string, std::string> directories_;  // formed spelling -> on disk
+  std::map<std::string, std::vector<std::string>> listings_;
+};
 
 }  // namespace vorlux

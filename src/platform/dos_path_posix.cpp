@@ -1,5 +1,4 @@
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
@@ -35,6 +34,8 @@ std::string join(const std::string& directory, std::string_view name) {
   return joined;
 }
 
+std::string orCurrentDirectory(const std::string& path) { return path.empty() ? "." : path; }
+
 }  // namespace
 
 DosPath splitDosPath(std::string_view path) {
@@ -50,53 +51,75 @@ DosPath splitDosPath(std::string_view path) {
   return split;
 }
 
-std::string withSlashes(std::string_view path) {
-  std::string posix(path);
-  for (char& byte : posix) {
-    if (byte == '\\') byte = '/';
-  }
-  return posix;
-}
-
 bool namesMatch(std::string_view formed, std::string_view entry) {
   return equalIgnoringAsciiCase(formed, entry) ||
          (hasHighBytes(formed) && equalIgnoringAsciiCase(cp437ToUtf8(formed), entry));
 }
 
-std::optional<std::string> findEntry(const std::string& directory, std::string_view formed) {
-  // The exact spelling needs no listing.
-  struct stat status;
-  if (lstat(join(directory, formed).c_str(), &status) == 0) return std::string(formed);
-  DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) return std::nullopt;
-  std::optional<std::string> best;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string_view name = entry->d_name;
-    if (namesMatch(formed, name) && (!best || name < *best)) best = std::string(name);
+DosPathResolver::Start DosPathResolver::longestFound(const DosPath& split) const {
+  Start start{split.fromRoot ? "/" : "", 0};
+  std::string formed = start.found;
+  // Every directory on the way to one that was found was found too.
+  for (std::size_t i = 0; i + 1 < split.components.size(); ++i) {
+    formed = join(formed, split.components[i]);
+    const auto known = directories_.find(formed);
+    if (known == directories_.end()) break;
+    start = {known->second, i + 1};
   }
-  closedir(listing);
-  return best;
+  return start;
 }
 
-std::optional<std::string> resolveDosPath(std::string_view path, bool lastMayBeMissing,
-                                          ResolvedDirectories& found) {
+std::string DosPathResolver::firstGuess(std::string_view path) const {
   const DosPath split = splitDosPath(path);
+  const Start start = longestFound(split);
+  std::string guess = start.found;
+  for (std::size_t i = start.next; i < split.components.size(); ++i) {
+    guess = join(guess, split.components[i]);
+  }
+  return orCurrentDirectory(guess);
+}
+
+std::optional<std::string> DosPathResolver::resolve(std::string_view path, bool lastMayBeMissing) {
+  const DosPath split = splitDosPath(path);
+  const Start start = longestFound(split);
   std::string formed = split.fromRoot ? "/" : "";
-  std::string resolved = formed;
-  for (std::size_t i = 0; i < split.components.size(); ++i) {
+  for (std::size_t i = 0; i < start.next; ++i) formed = join(formed, split.components[i]);
+  std::string found = start.found;
+  for (std::size_t i = start.next; i < split.components.size(); ++i) {
     const std::string_view component = split.components[i];
     const bool isLast = i + 1 == split.components.size();
     formed = join(formed, component);
-    if (const auto known = found.find(formed); !isLast && known != found.end()) {
-      resolved = known->second;
-      continue;
-    }
-    const std::optional<std::string> name = findEntry(resolved.empty() ? "." : resolved, component);
+    const std::optional<std::string> name = findEntry(orCurrentDirectory(found), component);
     if (!name && !(isLast && lastMayBeMissing)) return std::nullopt;
-    resolved = join(resolved, name ? *name : component);
-    if (!isLast) found[formed] = resolved;
+    found = join(found, name ? *name : component);
+    if (!isLast) directories_[formed] = found;
   }
-  return resolved.empty() ? "." : resolved;
+  return orCurrentDirectory(found);
+}
+
+std::optional<std::string> DosPathResolver::findEntry(const std::string& directory,
+                                                      std::string_view formed) {
+  const std::vector<std::string>* entries = listing(directory);
+  if (entries == nullptr) return std::nullopt;
+  const std::string* best = nullptr;
+  for (const std::string& name : *entries) {
+    if (name == formed) return name;
+    if (namesMatch(formed, name) && (best == nullptr || name < *best)) best = &name;
+  }
+  if (best == nullptr) return std::nullopt;
+  return *best;
+}
+
+const std::vector<std::string>* DosPathResolver::listing(const std::string& directory) {
+  if (const auto known = listings_.find(directory); known != listings_.end()) {
+    return &known->second;
+  }
+  DIR* stream = opendir(directory.c_str());
+  if (stream == nullptr) return nullptr;
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(stream)) names.emplace_back(entry->d_name);
+  closedir(stream);
+  return &listings_.emplace(directory, std::move(names)).first->second;
 }
 
 }  // namespace vorlux

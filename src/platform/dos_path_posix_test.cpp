@@ -1,53 +1,20 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/dos_path.h"
-#include "platform/native.h"
+#include "support/scratch_directory.h"
 
 namespace vorlux {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch directory that is the current directory for the test.
-class ScratchDirectory : public testing::Test {
- protected:
-  void SetUp() override {
-    char name[] = "/tmp/vorlux-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    root_ = name;
-    previous_ = fs::current_path();
-    fs::current_path(root_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(root_);
-  }
-
-  static void makeFile(const fs::path& path, const std::string& content = "") {
-    fs::create_directories(path.parent_path().empty() ? "." : path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-  }
-
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  fs::path root_;
-  fs::path previous_;
-};
-
 std::optional<std::string> resolve(std::string_view formed, bool lastMayBeMissing) {
-  ResolvedDirectories found;
-  return resolveDosPath(formed, lastMayBeMissing, found);
+  DosPathResolver resolver;
+  return resolver.resolve(formed, lastMayBeMissing);
 }
 
 TEST(SplitDosPath, SeparatorsAndEmptyComponents) {
@@ -94,14 +61,25 @@ TEST_F(ScratchDirectory, ResolvesEachComponentExactlyThenWithoutCase) {
   for (const auto& c : cases) {
     EXPECT_EQ(resolve(c.formed, false), std::optional<std::string>(c.resolved)) << c.formed;
   }
-  // Directories found by earlier lookups lead to the same results.
-  ResolvedDirectories found;
+  // Directories and listings kept from earlier lookups lead to the same results.
+  DosPathResolver resolver;
   for (int pass = 0; pass < 2; ++pass) {
     for (const auto& c : cases) {
-      EXPECT_EQ(resolveDosPath(c.formed, false, found), std::optional<std::string>(c.resolved))
+      EXPECT_EQ(resolver.resolve(c.formed, false), std::optional<std::string>(c.resolved))
           << c.formed << " in pass " << pass;
     }
   }
+}
+
+TEST_F(ScratchDirectory, TheFirstGuessStartsFromTheDirectoriesFound) {
+  makeFile("host/display/x");
+  DosPathResolver resolver;
+  EXPECT_EQ(resolver.firstGuess("HOST\\DISPLAY\\X"), "HOST/DISPLAY/X");
+  EXPECT_EQ(resolver.firstGuess("\\HOST\\X"), "/HOST/X");
+  ASSERT_EQ(resolver.resolve("HOST\\DISPLAY\\X", false), "host/display/x");
+  EXPECT_EQ(resolver.firstGuess("HOST\\DISPLAY\\NEW.BBS"), "host/display/NEW.BBS");
+  EXPECT_EQ(resolver.firstGuess("HOST\\OTHER\\Y"), "host/OTHER/Y");
+  EXPECT_EQ(resolver.firstGuess("ELSEWHERE\\DISPLAY\\X"), "ELSEWHERE/DISPLAY/X");
 }
 
 TEST_F(ScratchDirectory, ALastComponentThatMatchesNothingKeepsItsSpelling) {
@@ -121,43 +99,6 @@ TEST_F(ScratchDirectory, PathsFromTheRoot) {
         byte == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(byte)));
   }
   EXPECT_EQ(resolve(formed, false), (root_ / "Host" / "SYSDAT1.DAT").string());
-}
-
-TEST_F(ScratchDirectory, NativeFilesRewriteAnExistingSpellingInPlace) {
-  makeFile("host/display/number.bbs", "an older and longer screen");
-  const auto files = nativeFileSystem();
-  FileHandle file;
-  ASSERT_TRUE(files->openForWriting("HOST\\DISPLAY\\NUMBER.BBS", file));
-  ASSERT_TRUE(files->write(file, "new"));
-  ASSERT_TRUE(files->close(file));
-  EXPECT_EQ(read("host/display/number.bbs"), "new");
-  EXPECT_FALSE(fs::exists("host/display/NUMBER.BBS"));
-
-  ASSERT_TRUE(files->openForWriting("HOST\\DISPLAY\\NEW.BBS", file));
-  ASSERT_TRUE(files->close(file));
-  EXPECT_TRUE(fs::exists("host/display/NEW.BBS"));
-  EXPECT_FALSE(files->openForWriting("HOST\\NOWHERE\\NEW.BBS", file));
-  EXPECT_FALSE(fs::exists("HOST"));
-}
-
-TEST_F(ScratchDirectory, NativeFilesReadOnlyRegularFiles) {
-  makeFile("vorlux.cfg", "line\r\n");
-  fs::create_directory("SYSDAT1.DAT");
-  ASSERT_EQ(mkfifo("FIFO", 0600), 0);
-  const auto files = nativeFileSystem();
-  FileHandle file;
-  ASSERT_TRUE(files->openForReading("VORLUX.CFG", file));
-  char buffer[16];
-  std::size_t count = 0;
-  ASSERT_TRUE(files->read(file, buffer, count));
-  EXPECT_EQ(std::string(buffer, count), "line\r\n");
-  ASSERT_TRUE(files->read(file, buffer, count));
-  EXPECT_EQ(count, 0u);
-  EXPECT_TRUE(files->close(file));
-  EXPECT_FALSE(files->openForReading("SYSDAT1.DAT", file)) << "a directory";
-  EXPECT_FALSE(files->openForReading("FIFO", file)) << "a FIFO, without blocking";
-  EXPECT_FALSE(files->openForReading("MISSING", file));
-  EXPECT_FALSE(files->openForWriting("FIFO", file)) << "a FIFO without a reader";
 }
 
 }  // namespace

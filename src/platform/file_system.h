@@ -24,18 +24,18 @@ class FileSystem {
   // Never creates a file and never blocks.
   virtual bool openForReading(std::string_view path, FileHandle& file) = 0;
 
-  // Opens a file for writing from its first byte, creating it when missing
-  // and dropping its old content when present. Never creates a directory.
-  virtual bool openForWriting(std::string_view path, FileHandle& file) = 0;
-
   // Reads up to `buffer.size()` bytes from the current position; `count`
   // becomes 0 at the end of the file.
   virtual bool read(FileHandle file, std::span<char> buffer, std::size_t& count) = 0;
 
-  // Writes all of `bytes` or reports failure.
-  virtual bool write(FileHandle file, std::string_view bytes) = 0;
-
   virtual bool close(FileHandle file) = 0;
+
+  // Puts `content` in place of the file at `path`, or creates it, so that a
+  // reader opening it at any moment gets the whole old content or the whole
+  // new one. Refuses a file the user may not write and any file this file
+  // system has opened for reading: the inputs are never written. On failure
+  // the old file is left as it was. Never creates a directory.
+  virtual bool replaceFile(std::string_view path, std::string_view content) = 0;
 };
 
 }  // namespace vorlux

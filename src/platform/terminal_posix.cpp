@@ -1,7 +1,6 @@
 // Standard output on POSIX: SGR colour sequences on a terminal, plain text
 // when redirected. Output is collected and written in few system calls.
 #include <errno.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <string>
@@ -14,10 +13,7 @@ namespace {
 
 class PosixTerminal : public Terminal {
  public:
-  PosixTerminal() : coloured_(isatty(STDOUT_FILENO) == 1) {
-    // A closed pipe must not end the run with a signal.
-    signal(SIGPIPE, SIG_IGN);
-  }
+  PosixTerminal() : coloured_(isatty(STDOUT_FILENO) == 1) {}
 
   void setColour(int foreground) override {
     if (!coloured_) return;

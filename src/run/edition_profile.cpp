@@ -9,23 +9,19 @@ constexpr Segment lux511HostName[] = {{15, "Z"}, {7, "el"}, {15, "DOR "}};
 }  // namespace
 
 const EditionProfile vorluxProfile = {
-    .bannerProgramVersion = {"10", "0c"},
-    .bannerHostName = vorluxHostName,
-    .bannerHostVersion = {"10", "00"},
-    .creditProgramVersion = {"10", "0c"},
-    .creditHostVersion = {"10", "0"},
-    .hostRecordLength = 4096,
-    .totalCallsOffset = 1457,
+    .banner = {.bannerProgramVersion = {"10", "0c"},
+               .bannerHostName = vorluxHostName,
+               .bannerHostVersion = {"10", "00"}},
+    .credit = {.creditProgramVersion = {"10", "0c"}, .creditHostVersion = {"10", "0"}},
+    .hostRecord = {.hostRecordLength = 4096, .totalCallsOffset = 1457},
 };
 
 const EditionProfile lux511Profile = {
-    .bannerProgramVersion = {"5", "11a"},
-    .bannerHostName = lux511HostName,
-    .bannerHostVersion = {"5", "11"},
-    .creditProgramVersion = {"5", "11"},
-    .creditHostVersion = {"5", "11"},
-    .hostRecordLength = 256,
-    .totalCallsOffset = 121,
+    .banner = {.bannerProgramVersion = {"5", "11a"},
+               .bannerHostName = lux511HostName,
+               .bannerHostVersion = {"5", "11"}},
+    .credit = {.creditProgramVersion = {"5", "11"}, .creditHostVersion = {"5", "11"}},
+    .hostRecord = {.hostRecordLength = 256, .totalCallsOffset = 121},
 };
 
 }  // namespace vorlux

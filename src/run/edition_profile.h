@@ -1,29 +1,19 @@
-// The constants that tell the two editions apart. Each program picks one
-// profile at compile time; nothing at run time can choose another.
+// The constants that tell the two editions apart, put together from the
+// slices that the console, the screen and the host record reader each read.
+// Each program picks one profile at compile time; nothing at run time can
+// choose another.
 #pragma once
 
-#include <cstdint>
-#include <span>
-#include <string_view>
-
-#include "console/console.h"
+#include "console/report.h"
+#include "input/host_record.h"
+#include "screen/display_file.h"
 
 namespace vorlux {
 
-// A version shown as major, ".", minor.
-struct Version {
-  std::string_view major;
-  std::string_view minor;
-};
-
 struct EditionProfile {
-  Version bannerProgramVersion;
-  std::span<const Segment> bannerHostName;
-  Version bannerHostVersion;
-  Version creditProgramVersion;
-  Version creditHostVersion;
-  std::uint16_t hostRecordLength;
-  std::uint16_t totalCallsOffset;
+  BannerFields banner;
+  CreditVersions credit;
+  HostRecordLayout hostRecord;
 };
 
 // For ZelDOR/Pro 10.x hosts.

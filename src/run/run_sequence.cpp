@@ -2,11 +2,12 @@
 
 #include <string>
 
+#include "console/messages.h"
 #include "console/report.h"
 #include "input/config_file.h"
 #include "input/host_record.h"
 #include "run/error_trap.h"
-#include "screen/display_writer.h"
+#include "screen/display_file.h"
 
 namespace vorlux {
 namespace {
@@ -24,10 +25,16 @@ struct Run {
   bool configOpen = false;
 };
 
+// A step that did not succeed sets the trap; the run looks only at its
+// checkpoints.
+void step(Run& run, bool succeeded) {
+  if (!succeeded) run.trap.recordFailure();
+}
+
 void closeConfig(Run& run) {
   if (!run.configOpen) return;
   run.configOpen = false;
-  if (!run.files.close(run.config)) run.trap.recordFailure();
+  step(run, run.files.close(run.config));
 }
 
 int commonExit(Run& run) {
@@ -43,16 +50,17 @@ int stopWith(Run& run, const std::vector<MessageLine>& message) {
 }
 
 void writeDisplayFile(Run& run, const RunConfig& settings, std::string_view caller) {
-  DisplayWriter display(run.files, run.trap);
-  display.begin(settings.hostDirectory, settings.screenName, settings.greetingChoice);
+  const std::string path = displayFilePath(settings.hostDirectory, settings.screenName);
+  const std::string content =
+      displayFileContent(settings.greetingChoice, caller, run.edition.credit);
   showProgress(run.console, settings.hostDirectory, settings.screenName, caller);
+  // The progress line is on the console before the file is touched.
   run.console.terminal.flush();
-  display.finish(caller, run.edition);
+  step(run, run.files.replaceFile(path, content));
   // Nothing after the host record check sets the trap but the display file.
   if (run.trap.isSet()) {
     showFailed(run.console);
-    showError(run.console, displayNotWrittenMessage(
-                               displayFilePath(settings.hostDirectory, settings.screenName)));
+    showError(run.console, displayNotWrittenMessage(path));
   } else {
     showDone(run.console);
   }
@@ -63,25 +71,28 @@ void writeDisplayFile(Run& run, const RunConfig& settings, std::string_view call
 int runSequence(const EditionProfile& edition, FileSystem& files, Terminal& terminal) {
   Run run(edition, files, terminal);
   run.trap.arm();
-  showBanner(run.console, edition);
+  showBanner(run.console, edition.banner);
 
-  run.config = openConfig(files, run.trap);
+  run.configOpen = openConfig(files, run.config);
+  step(run, run.configOpen);
   if (run.trap.isSet()) return stopWith(run, configMissingMessage());
-  run.configOpen = true;
 
-  const RunConfig settings = readConfig(files, run.config, run.trap);
+  const ConfigRead config = readConfig(files, run.config);
+  step(run, config.complete);
   if (run.trap.isSet()) return stopWith(run, configTooShortMessage());
   closeConfig(run);
+  const RunConfig& settings = config.values;
 
   const std::string hostData = hostDataPath(settings.hostDirectory);
-  probeHostData(files, run.trap, hostData);
+  step(run, probeHostData(files, hostData));
   if (run.trap.isSet()) return stopWith(run, hostDataMissingMessage(settings.hostDirectory));
 
-  HostRecord record(edition.hostRecordLength, 0);
-  readHostRecord(files, run.trap, hostData, record);
+  HostRecord record(edition.hostRecord.hostRecordLength, 0);
+  step(run, readHostRecord(files, hostData, record));
   if (run.trap.isSet()) return stopWith(run, hostRecordUnreadableMessage(settings.hostDirectory));
 
-  writeDisplayFile(run, settings, callerNumber(totalCalls(record, edition.totalCallsOffset)));
+  writeDisplayFile(run, settings,
+                   callerNumber(totalCalls(record, edition.hostRecord.totalCallsOffset)));
   return commonExit(run);
 }
 

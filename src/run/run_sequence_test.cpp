@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_file_system.h"
-#include "platform/fake_terminal.h"
+#include "support/fake_file_system.h"
+#include "support/fake_terminal.h"
 
 namespace vorlux {
 namespace {
@@ -60,25 +60,21 @@ struct FailureCase {
   FileCall call;
   int occurrence;
   std::string shown;
-  bool displayWritten;
 };
 
 TEST(RunSequence, AFailingStepDivertsAtTheNextCheckpoint) {
   const std::vector<FailureCase> cases = {
-      {"opening the config", FileCall::openForReading, 1, configMissing, false},
-      {"reading the config", FileCall::read, 1, configTooShort, false},
+      {"opening the config", FileCall::openForReading, 1, configMissing},
+      {"reading the config", FileCall::read, 1, configTooShort},
       // The trap keeps no cause: the next checkpoint reports whatever failed.
-      {"closing the config", FileCall::close, 1, hostDataMissing, false},
-      {"probing the host data", FileCall::openForReading, 2, hostDataMissing, false},
-      {"opening the host record", FileCall::openForReading, 3, hostRecordUnreadable, false},
-      {"reading the host record", FileCall::read, 2, hostRecordUnreadable, false},
-      {"closing the host record", FileCall::close, 3, hostRecordUnreadable, false},
-      {"opening the display file", FileCall::openForWriting, 1,
-       progress + " - FAILED\n\n" + displayNotWritten, false},
-      {"writing the display file", FileCall::write, 1,
-       progress + " - FAILED\n\n" + displayNotWritten, true},
-      {"closing the display file", FileCall::close, 4,
-       progress + " - FAILED\n\n" + displayNotWritten, true},
+      {"closing the config", FileCall::close, 1, hostDataMissing},
+      {"probing the host data", FileCall::openForReading, 2, hostDataMissing},
+      {"closing the probed host data", FileCall::close, 2, hostDataMissing},
+      {"opening the host record", FileCall::openForReading, 3, hostRecordUnreadable},
+      {"reading the host record", FileCall::read, 2, hostRecordUnreadable},
+      {"closing the host record", FileCall::close, 3, hostRecordUnreadable},
+      {"replacing the display file", FileCall::replaceFile, 1,
+       progress + " - FAILED\n\n" + displayNotWritten},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.step);
@@ -87,18 +83,52 @@ TEST(RunSequence, AFailingStepDivertsAtTheNextCheckpoint) {
     EXPECT_EQ(host.run(), 0);
     EXPECT_EQ(host.terminal.plain, banner + c.shown + exiting);
     EXPECT_EQ(host.files.openCount(), 0u) << "a file was left open";
-    EXPECT_EQ(host.files.files[display] != "old screen", c.displayWritten);
+    EXPECT_EQ(host.files.files[display], "old screen");
     EXPECT_TRUE(host.terminal.finished);
   }
+}
+
+TEST(RunSequence, AReadOnlyDisplayFileIsReportedAndKept) {
+  Host host;
+  host.files.readOnly.insert(display);
+  host.run();
+  EXPECT_EQ(host.terminal.plain, banner + progress + " - FAILED\n\n" + displayNotWritten + exiting);
+  EXPECT_EQ(host.files.files[display], "old screen");
+}
+
+// Records what the console showed at the moment the display file is replaced.
+class WatchingFileSystem : public FakeFileSystem {
+ public:
+  explicit WatchingFileSystem(const FakeTerminal& terminal) : terminal_(terminal) {}
+
+  bool replaceFile(std::string_view path, std::string_view content) override {
+    visibleThen = terminal_.visible;
+    return FakeFileSystem::replaceFile(path, content);
+  }
+
+  std::string visibleThen;
+
+ private:
+  const FakeTerminal& terminal_;
+};
+
+TEST(RunSequence, TheProgressLineIsVisibleBeforeTheFileIsReplaced) {
+  Host host;
+  WatchingFileSystem files(host.terminal);
+  files.files = host.files.files;
+  runSequence(vorluxProfile, files, host.terminal);
+  EXPECT_EQ(files.visibleThen, banner + progress);
 }
 
 TEST(RunSequence, SuccessfulRun) {
   Host host;
   EXPECT_EQ(host.run(), 0);
   EXPECT_EQ(host.terminal.plain, banner + progress + " - DONE \n\n" + exiting);
-  EXPECT_EQ(host.files.opened, (std::vector<std::string>{config, hostData, hostData, display}));
+  EXPECT_EQ(host.files.opened, (std::vector<std::string>{config, hostData, hostData}));
+  EXPECT_EQ(host.files.replaced, std::vector<std::string>{display});
   EXPECT_EQ(host.files.openCount(), 0u);
   EXPECT_TRUE(host.files.files[display].starts_with("@X0B@CLS@H@X03ello, @X0B@ALIAS@"));
+  EXPECT_TRUE(host.files.files[display].ends_with("@X0B10@X09.@X0B0\r\n\r\n@X09@PAUSE@\r\n"));
   EXPECT_EQ(host.files.files[hostData], hostRecordWithTotal(41));
   EXPECT_EQ(host.terminal.coloured.substr(host.terminal.coloured.size() - 26),
             "<10>DONE \n\n\n<9>Exiting...\n");

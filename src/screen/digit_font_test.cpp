@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <string>
+#include <tuple>
 
 namespace vorlux {
 namespace {
@@ -35,19 +37,21 @@ TEST(DigitFont, EveryCellIsNineColumnsWideWithItsByteLength) {
   }
 }
 
-TEST(DigitFont, FiveCellPairsAreIdentical) {
+// A cell copied into the wrong place of the table shows as a further pair.
+TEST(DigitFont, ExactlyFiveCellPairsAreIdentical) {
   const DigitFont font;
-  const struct {
-    const char* first;
-    const char* second;
-    std::int16_t row;
-  } pairs[] = {{"2", "9", 1}, {"5", "7", 1}, {"4", "9", 2}, {"3", "4", 4}, {"5", "6", 5}};
-  for (const auto& pair : pairs) {
-    EXPECT_EQ(font.glyphRow(pair.first, pair.row), font.glyphRow(pair.second, pair.row))
-        << pair.first << " and " << pair.second << " in row " << pair.row;
+  const std::set<std::tuple<int, int, int>> identical = {
+      {2, 9, 1}, {5, 7, 1}, {4, 9, 2}, {3, 4, 4}, {5, 6, 5}};
+  for (std::int16_t row = 1; row <= 5; ++row) {
+    for (int first = 0; first < 10; ++first) {
+      for (int second = first + 1; second < 10; ++second) {
+        EXPECT_EQ(font.glyphRow(digit(first), row) == font.glyphRow(digit(second), row),
+                  identical.contains({first, second, row}))
+            << first << " and " << second << " in row " << row;
+      }
+    }
   }
   EXPECT_EQ(font.glyphRow("5", 1), "@X07\xDB\xDF\xDB\xDF\xDB\xDF\xDB  ");
-  EXPECT_NE(font.glyphRow("2", 2), font.glyphRow("9", 2));
 }
 
 TEST(DigitFont, CellsThatStartOrEndWithoutAColourCode) {
@@ -67,13 +71,6 @@ TEST(DigitFont, AnythingButADigitAndRowOneToFiveIsEmpty) {
   for (const auto& [character, row] : cases) {
     EXPECT_EQ(font.glyphRow(character, row), "") << '"' << character << "\" row " << row;
   }
-}
-
-TEST(DigitFont, ResultsAreCopies) {
-  const DigitFont font;
-  std::string first = font.glyphRow("0", 1);
-  first[0] = 'x';
-  EXPECT_EQ(font.glyphRow("0", 1), "@X07\xDC\xDF\xDB\xDF\xDF\xDB\xDF\xDC ");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A terminal for tests that keeps what was shown in two forms: the plain
-// text, and the same text with each colour change marked as "<N>".
+// text, and the same text with each colour change marked as "<N>". It also
+// keeps how much of the plain text had been flushed, that is made visible.
 #pragma once
 
 #include <string>
@@ -19,11 +20,15 @@ class FakeTerminal : public Terminal {
     plain += '\n';
     coloured += '\n';
   }
-  void flush() override {}
-  void finish() override { finished = true; }
+  void flush() override { visible = plain; }
+  void finish() override {
+    flush();
+    finished = true;
+  }
 
   std::string plain;
   std::string coloured;
+  std::string visible;
   bool finished = false;
 };
 

@@ -1,4 +1,4 @@
-#include "screen/display_writer.h"
+#include "screen/display_file.h"
 
 #include <algorithm>
 
@@ -29,7 +29,7 @@ constexpr std::string_view statisticsLines[] = {
 constexpr int screenWidth = 80;
 constexpr int cellWidth = 11;  // two blanks and a nine-column glyph
 
-std::string versionForm(const Version& version) {
+std::string versionForm(const CreditVersion& version) {
   return "@X0B" + std::string(version.major) + "@X09.@X0B" + std::string(version.minor);
 }
 
@@ -57,43 +57,30 @@ std::string digitRow(std::string_view callerNumber, std::int16_t row) {
   return line;
 }
 
-std::string creditLine(const EditionProfile& edition) {
+std::string creditLine(const CreditVersions& credit) {
   return "@X0FT@X07his @X0FS@X07creen @X0FG@X07enerated @X0FB@X07y @X0FV@X07or@X0FLUX " +
-         versionForm(edition.creditProgramVersion) + " @X0FF@X07or @X0FZ@X07el@X0FDOR " +
-         versionForm(edition.creditHostVersion);
+         versionForm(credit.creditProgramVersion) + " @X0FF@X07or @X0FZ@X07el@X0FDOR " +
+         versionForm(credit.creditHostVersion);
 }
 
-std::vector<MessageLine> displayNotWrittenMessage(std::string_view path) {
-  return {{"ERROR: ", path, " could not be written. Check lines 1 and 2"},
-          {"       in your VORLUX.CFG file."}};
-}
-
-void DisplayWriter::begin(std::string_view hostDirectory, std::string_view screenName,
-                          std::string_view greetingChoice) {
-  open_ = files_.openForWriting(displayFilePath(hostDirectory, screenName), file_);
-  if (!open_) trap_.recordFailure();
+std::string displayFileContent(std::string_view greetingChoice, std::string_view callerNumber,
+                               const CreditVersions& credit) {
+  std::string content;
+  const auto addLine = [&content](std::string_view line) {
+    content += line;
+    content += lineEnd;
+  };
   addLine(greetingLine(greetingChoice));
   addLine("");
   addLine("");
-}
-
-void DisplayWriter::finish(std::string_view callerNumber, const EditionProfile& edition) {
   for (std::int16_t row = 1; row <= DigitFont::rows; ++row) addLine(digitRow(callerNumber, row));
   addLine("");
   for (std::string_view line : statisticsLines) addLine(line);
   addLine("");
-  addLine(creditLine(edition));
+  addLine(creditLine(credit));
   addLine("");
   addLine(pauseLine);
-  if (!open_) return;
-  if (!files_.write(file_, content_)) trap_.recordFailure();
-  if (!files_.close(file_)) trap_.recordFailure();
-  open_ = false;
-}
-
-void DisplayWriter::addLine(std::string_view line) {
-  content_ += line;
-  content_ += lineEnd;
+  return content;
 }
 
 }  // namespace vorlux

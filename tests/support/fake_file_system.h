@@ -1,6 +1,6 @@
 // An in-memory file system for tests: files are byte strings keyed by the
-// path as the program formed it. It records what was opened and written, and
-// can be told to fail any one call.
+// path as the program formed it. It records what was opened and replaced,
+// and can be told to fail any one call.
 #pragma once
 
 #include <cstddef>
@@ -14,24 +14,24 @@
 
 namespace vorlux {
 
-enum class FileCall { openForReading, openForWriting, read, write, close };
+enum class FileCall { openForReading, read, close, replaceFile };
 
 class FakeFileSystem : public FileSystem {
  public:
   bool openForReading(std::string_view path, FileHandle& file) override;
-  bool openForWriting(std::string_view path, FileHandle& file) override;
   bool read(FileHandle file, std::span<char> buffer, std::size_t& count) override;
-  bool write(FileHandle file, std::string_view bytes) override;
   bool close(FileHandle file) override;
+  bool replaceFile(std::string_view path, std::string_view content) override;
 
   // Makes the `occurrence`-th call (counting from 1) of `call` fail.
   void failCall(FileCall call, int occurrence);
 
   // Directories where files can be created: "" allows any.
   std::set<std::string> writableDirectories = {""};
+  std::set<std::string> readOnly;
   std::map<std::string, std::string> files;
-  std::vector<std::string> opened;  // every path passed to an open, in order
-  std::size_t writes = 0;
+  std::vector<std::string> opened;    // every path opened for reading, in order
+  std::vector<std::string> replaced;  // every path asked to be replaced, in order
   std::size_t maxReadSize = std::numeric_limits<std::size_t>::max();
 
   std::size_t openCount() const { return openFiles_.size(); }
@@ -48,6 +48,7 @@ class FakeFileSystem : public FileSystem {
   std::map<FileCall, int> calls_;
   std::map<FileCall, int> failAt_;
   std::map<int, OpenFile> openFiles_;
+  std::set<std::string> inputs_;
   int nextId_ = 3;
 };
 

@@ -1,16 +1,16 @@
-#include "screen/display_writer.h"
+#include "screen/display_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/fake_file_system.h"
-
 namespace vorlux {
 namespace {
 
-constexpr char displayPath[] = "C:\\ZELDOR\\DISPLAY\\NUMBER.BBS";
+// The credit versions of the two editions.
+constexpr CreditVersions proCredit = {{"10", "0c"}, {"10", "0"}};
+constexpr CreditVersions classicCredit = {{"5", "11"}, {"5", "11"}};
 
 std::vector<std::string> linesOf(const std::string& file) {
   std::vector<std::string> lines;
@@ -20,14 +20,6 @@ std::vector<std::string> linesOf(const std::string& file) {
   }
   EXPECT_EQ(start, file.size()) << "bytes after the last CR LF";
   return lines;
-}
-
-std::string writeDisplayFile(FakeFileSystem& files, ErrorTrap& trap, std::string_view greeting,
-                             std::string_view caller, const EditionProfile& edition) {
-  DisplayWriter writer(files, trap);
-  writer.begin("C:\\ZELDOR", "NUMBER", greeting);
-  writer.finish(caller, edition);
-  return files.files[displayPath];
 }
 
 TEST(RowIndent, CentresElevenColumnCellsOnEighty) {
@@ -57,27 +49,22 @@ TEST(GreetingLine, OnlyAnExactAChoosesTheAlias) {
 }
 
 TEST(CreditLine, CarriesEachEditionsVersions) {
-  EXPECT_EQ(creditLine(vorluxProfile),
+  EXPECT_EQ(creditLine(proCredit),
             "@X0FT@X07his @X0FS@X07creen @X0FG@X07enerated @X0FB@X07y @X0FV@X07or@X0FLUX "
             "@X0B10@X09.@X0B0c @X0FF@X07or @X0FZ@X07el@X0FDOR @X0B10@X09.@X0B0");
-  EXPECT_EQ(creditLine(lux511Profile),
+  EXPECT_EQ(creditLine(classicCredit),
             "@X0FT@X07his @X0FS@X07creen @X0FG@X07enerated @X0FB@X07y @X0FV@X07or@X0FLUX "
             "@X0B5@X09.@X0B11 @X0FF@X07or @X0FZ@X07el@X0FDOR @X0B5@X09.@X0B11");
 }
 
 TEST(DisplayFilePath, JoinsWithoutCheckingSeparators) {
-  EXPECT_EQ(displayFilePath("C:\\ZELDOR", "NUMBER"), displayPath);
+  EXPECT_EQ(displayFilePath("C:\\ZELDOR", "NUMBER"), "C:\\ZELDOR\\DISPLAY\\NUMBER.BBS");
   EXPECT_EQ(displayFilePath("C:\\ZELDOR\\", "N"), "C:\\ZELDOR\\\\DISPLAY\\N.BBS");
   EXPECT_EQ(displayFilePath("", ""), "\\DISPLAY\\.BBS");
 }
 
-TEST(DisplayWriter, WritesSixteenLinesInOneWrite) {
-  FakeFileSystem files;
-  ErrorTrap trap;
-  const std::string file = writeDisplayFile(files, trap, "A", "10", vorluxProfile);
-  EXPECT_FALSE(trap.isSet());
-  EXPECT_EQ(files.writes, 1u);
-  EXPECT_EQ(files.openCount(), 0u);
+TEST(DisplayFileContent, SixteenCrLfLines) {
+  const std::string file = displayFileContent("A", "10", proCredit);
   EXPECT_EQ(file.size(), 1260u);
   const std::vector<std::string> lines = linesOf(file);
   ASSERT_EQ(lines.size(), 16u);
@@ -89,61 +76,23 @@ TEST(DisplayWriter, WritesSixteenLinesInOneWrite) {
   EXPECT_EQ(lines[9].size(), 137u);
   EXPECT_EQ(lines[10].size(), 206u);
   EXPECT_EQ(lines[11].size(), 187u);
-  EXPECT_EQ(lines[13], creditLine(vorluxProfile));
+  EXPECT_EQ(lines[13], creditLine(proCredit));
   EXPECT_EQ(lines[15], "@X09@PAUSE@");
 }
 
-TEST(DisplayWriter, EditionsDifferOnlyInTheCreditLine) {
-  FakeFileSystem files;
-  ErrorTrap trap;
-  const std::vector<std::string> vorlux =
-      linesOf(writeDisplayFile(files, trap, "", "-2147483648", vorluxProfile));
-  const std::vector<std::string> lux511 =
-      linesOf(writeDisplayFile(files, trap, "", "-2147483648", lux511Profile));
-  ASSERT_EQ(vorlux.size(), lux511.size());
-  for (std::size_t i = 0; i < vorlux.size(); ++i) {
+TEST(DisplayFileContent, EditionsDifferOnlyInTheCreditLine) {
+  const std::vector<std::string> pro = linesOf(displayFileContent("", "-2147483648", proCredit));
+  const std::vector<std::string> classic =
+      linesOf(displayFileContent("", "-2147483648", classicCredit));
+  ASSERT_EQ(pro.size(), classic.size());
+  for (std::size_t i = 0; i < pro.size(); ++i) {
     if (i == 13) {
-      EXPECT_NE(vorlux[i], lux511[i]);
+      EXPECT_NE(pro[i], classic[i]);
     } else {
-      EXPECT_EQ(vorlux[i], lux511[i]) << "line " << i + 1;
+      EXPECT_EQ(pro[i], classic[i]) << "line " << i + 1;
     }
   }
-  FakeFileSystem lux;
-  EXPECT_EQ(writeDisplayFile(lux, trap, "A", "10", lux511Profile).size(), 1259u);
-}
-
-TEST(DisplayWriter, ReplacesALongerFileEntirely) {
-  FakeFileSystem files;
-  files.files[displayPath] = std::string(5000, 'x');
-  ErrorTrap trap;
-  EXPECT_EQ(writeDisplayFile(files, trap, "A", "7", vorluxProfile).find('x'), std::string::npos);
-}
-
-TEST(DisplayWriter, RecordsAFailedOpenWriteOrClose) {
-  for (FileCall call : {FileCall::openForWriting, FileCall::write, FileCall::close}) {
-    FakeFileSystem files;
-    files.files[displayPath] = "old";
-    files.failCall(call, 1);
-    ErrorTrap trap;
-    writeDisplayFile(files, trap, "A", "1", vorluxProfile);
-    EXPECT_TRUE(trap.isSet()) << static_cast<int>(call);
-    EXPECT_EQ(files.openCount(), 0u);
-    if (call == FileCall::openForWriting) {
-      EXPECT_EQ(files.files[displayPath], "old");
-      EXPECT_EQ(files.writes, 0u);
-    }
-  }
-}
-
-TEST(DisplayWriter, CreatesNoFileWhereTheDirectoryIsMissing) {
-  FakeFileSystem files;
-  files.writableDirectories = {"C:\\ZELDOR\\DISPLAY"};
-  ErrorTrap trap;
-  DisplayWriter writer(files, trap);
-  writer.begin("C:\\OTHER", "NUMBER", "A");
-  writer.finish("1", vorluxProfile);
-  EXPECT_TRUE(trap.isSet());
-  EXPECT_TRUE(files.files.empty());
+  EXPECT_EQ(displayFileContent("A", "10", classicCredit).size(), 1259u);
 }
 
 }  // namespace

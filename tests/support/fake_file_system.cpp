@@ -1,4 +1,4 @@
-#include "platform/fake_file_system.h"
+#include "support/fake_file_system.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,17 +26,7 @@ bool FakeFileSystem::openForReading(std::string_view path, FileHandle& file) {
   if (failsNow(FileCall::openForReading)) return false;
   const std::string key(path);
   if (!files.contains(key)) return false;
-  file.id = nextId_++;
-  openFiles_[file.id] = {key, 0};
-  return true;
-}
-
-bool FakeFileSystem::openForWriting(std::string_view path, FileHandle& file) {
-  opened.emplace_back(path);
-  if (failsNow(FileCall::openForWriting)) return false;
-  const std::string key(path);
-  if (!files.contains(key) && !mayCreate(path)) return false;
-  files[key].clear();
+  inputs_.insert(key);
   file.id = nextId_++;
   openFiles_[file.id] = {key, 0};
   return true;
@@ -54,20 +44,19 @@ bool FakeFileSystem::read(FileHandle file, std::span<char> buffer, std::size_t& 
   return true;
 }
 
-bool FakeFileSystem::write(FileHandle file, std::string_view bytes) {
-  ++writes;
-  if (failsNow(FileCall::write)) return false;
-  const auto open = openFiles_.find(file.id);
-  if (open == openFiles_.end()) return false;
-  std::string& content = files[open->second.path];
-  content.replace(open->second.position, bytes.size(), bytes);
-  open->second.position += bytes.size();
-  return true;
-}
-
 bool FakeFileSystem::close(FileHandle file) {
   const bool wasOpen = openFiles_.erase(file.id) == 1;
   return !failsNow(FileCall::close) && wasOpen;
+}
+
+bool FakeFileSystem::replaceFile(std::string_view path, std::string_view content) {
+  replaced.emplace_back(path);
+  if (failsNow(FileCall::replaceFile)) return false;
+  const std::string key(path);
+  if (inputs_.contains(key) || readOnly.contains(key)) return false;
+  if (!files.contains(key) && !mayCreate(path)) return false;
+  files[key] = content;
+  return true;
 }
 
 }  // namespace vorlux

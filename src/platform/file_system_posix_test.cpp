@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/native.h"
+#include "support/scratch_directory.h"
+
+namespace vorlux {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> entriesOf(const fs::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+mode_t modeOf(const fs::path& path) {
+  struct stat status;
+  EXPECT_EQ(stat(path.c_str(), &status), 0);
+  return status.st_mode & 07777;
+}
+
+TEST_F(ScratchDirectory, NativeFilesReadOnlyRegularFiles) {
+  makeFile("vorlux.cfg", "line\r\n");
+  fs::create_directory("SYSDAT1.DAT");
+  ASSERT_EQ(mkfifo("FIFO", 0600), 0);
+  const auto files = nativeFileSystem();
+  FileHandle file;
+  ASSERT_TRUE(files->openForReading("VORLUX.CFG", file));
+  char buffer[16];
+  std::size_t count = 0;
+  ASSERT_TRUE(files->read(file, buffer, count));
+  EXPECT_EQ(std::string(buffer, count), "line\r\n");
+  ASSERT_TRUE(files->read(file, buffer, count));
+  EXPECT_EQ(count, 0u);
+  EXPECT_TRUE(files->close(file));
+  EXPECT_FALSE(files->openForReading("SYSDAT1.DAT", file)) << "a directory";
+  EXPECT_FALSE(files->openForReading("FIFO", file)) << "a FIFO, without blocking";
+  EXPECT_FALSE(files->openForReading("MISSING", file));
+}
+
+TEST_F(ScratchDirectory, ReplacingKeepsTheExistingNameAndMode) {
+  makeFile("host/display/number.bbs", "an older and longer screen");
+  ASSERT_EQ(chmod("host/display/number.bbs", 0640), 0);
+  const auto files = nativeFileSystem();
+  ASSERT_TRUE(files->replaceFile("HOST\\DISPLAY\\NUMBER.BBS", "new"));
+  EXPECT_EQ(read("host/display/number.bbs"), "new");
+  EXPECT_EQ(modeOf("host/display/number.bbs"), 0640u);
+  EXPECT_EQ(entriesOf("host/display"), std::set<std::string>{"number.bbs"})
+      << "no second spelling and no temporary left";
+}
+
+TEST_F(ScratchDirectory, ReplacingCreatesAMissingFileButNoDirectory) {
+  fs::create_directories("host/display");
+  const auto files = nativeFileSystem();
+  ASSERT_TRUE(files->replaceFile("HOST\\DISPLAY\\NEW.BBS", "screen"));
+  EXPECT_EQ(read("host/display/NEW.BBS"), "screen");
+  EXPECT_EQ(entriesOf("host/display"), std::set<std::string>{"NEW.BBS"});
+  EXPECT_FALSE(files->replaceFile("HOST\\NOWHERE\\NEW.BBS", "screen"));
+  EXPECT_FALSE(fs::exists("host/NOWHERE"));
+}
+
+TEST_F(ScratchDirectory, ReplacingFollowsASymbolicLink) {
+  makeFile("screens/real.bbs", "old");
+  fs::create_directories("host/display");
+  fs::create_symlink("../../screens/real.bbs", "host/display/NUMBER.BBS");
+  const auto files = nativeFileSystem();
+  ASSERT_TRUE(files->replaceFile("HOST\\DISPLAY\\NUMBER.BBS", "new"));
+  EXPECT_TRUE(fs::is_symlink("host/display/NUMBER.BBS"));
+  EXPECT_EQ(read("screens/real.bbs"), "new");
+  EXPECT_EQ(entriesOf("screens"), std::set<std::string>{"real.bbs"});
+}
+
+TEST_F(ScratchDirectory, ReplacingRefusesProtectedFiles) {
+  makeFile("host/SYSDAT1.DAT", "host data");
+  makeFile("host/display/READONLY.BBS", "kept");
+  ASSERT_EQ(chmod("host/display/READONLY.BBS", 0444), 0);
+  fs::create_symlink("../SYSDAT1.DAT", "host/display/LINKED.BBS");
+  fs::create_hard_link("host/SYSDAT1.DAT", "host/display/HARD.BBS");
+  const auto files = nativeFileSystem();
+  FileHandle input;
+  ASSERT_TRUE(files->openForReading("HOST\\SYSDAT1.DAT", input));
+  ASSERT_TRUE(files->close(input));
+  // Refused for root too: a file without any write bit is read-only to all.
+  EXPECT_FALSE(files->replaceFile("HOST\\DISPLAY\\READONLY.BBS", "new"));
+  EXPECT_FALSE(files->replaceFile("HOST\\DISPLAY\\LINKED.BBS", "new"));
+  EXPECT_FALSE(files->replaceFile("HOST\\DISPLAY\\HARD.BBS", "new"));
+  EXPECT_EQ(read("host/display/READONLY.BBS"), "kept");
+  EXPECT_EQ(read("host/SYSDAT1.DAT"), "host data");
+  EXPECT_EQ(entriesOf("host/display"),
+            (std::set<std::string>{"READONLY.BBS", "LINKED.BBS", "HARD.BBS"}));
+}
+
+TEST_F(ScratchDirectory, WhatCannotBeRenamedOverIsWrittenInPlace) {
+  // A name so long that no temporary name fits beside it.
+  const std::string longName(250, 'L');
+  makeFile(longName, "old");
+  fs::create_symlink("/dev/null", "NULL.BBS");
+  ASSERT_EQ(mkfifo("FIFO.BBS", 0600), 0);
+  fs::create_directory("DIR.BBS");
+  const auto files = nativeFileSystem();
+  EXPECT_TRUE(files->replaceFile(longName, "new"));
+  EXPECT_EQ(read(longName), "new");
+  EXPECT_TRUE(files->replaceFile("NULL.BBS", "new")) << "a device is written as before";
+  EXPECT_FALSE(files->replaceFile("FIFO.BBS", "new")) << "a FIFO without a reader";
+  EXPECT_FALSE(files->replaceFile("DIR.BBS", "new"));
+  EXPECT_EQ(entriesOf("."), (std::set<std::string>{longName, "NULL.BBS", "FIFO.BBS", "DIR.BBS"}));
+}
+
+TEST_F(ScratchDirectory, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+  makeFile("NUMBER.BBS", "old");
+  const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit previousLimit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+  rlimit small = previousLimit;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool replaced = nativeFileSystem()->replaceFile("NUMBER.BBS", std::string(1000, 'x'));
+  setrlimit(RLIMIT_FSIZE, &previousLimit);
+  signal(SIGXFSZ, previousHandler);
+  EXPECT_FALSE(replaced);
+  EXPECT_EQ(read("NUMBER.BBS"), "old");
+  EXPECT_EQ(entriesOf("."), std::set<std::string>{"NUMBER.BBS"});
+}
+
+}  // namespace
+}  // namespace vorlux

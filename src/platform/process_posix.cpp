@@ -1,0 +1,30 @@
+// Start-up guards for a process that a host's batch file, a cron job or a
+// service manager may start in any state.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+
+#include "platform/native.h"
+
+namespace vorlux {
+
+void prepareProcess() {
+  // A closed standard handle would be the next file opened, and console text
+  // would end up in it.
+  pollfd standardHandles[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  if (poll(standardHandles, 3, 0) >= 0) {
+    // The lowest free descriptor is taken first, so they are filled in order.
+    for (const pollfd& handle : standardHandles) {
+      if ((handle.revents & POLLNVAL) != 0) open("/dev/null", O_RDWR);
+    }
+  }
+  // Held back, a closed pipe (SIGPIPE) or a file-size limit (SIGXFSZ) makes
+  // the write fail instead of ending the run. One call holds both.
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGPIPE);
+  sigaddset(&held, SIGXFSZ);
+  sigprocmask(SIG_BLOCK, &held, nullptr);
+}
+
+}  // namespace vorlux
