@@ -1,6 +1,8 @@
 // Standard output on Windows: console attributes and UTF-16 text on a
 // console, plain bytes when redirected. Output is collected and written in
 // few calls; on a console each colour change splits it into pieces.
+#include "platform/terminal_win32.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -26,14 +28,15 @@ struct Piece {
   std::string text;
 };
 
-bool writeToConsole(HANDLE console, std::string_view text) {
+bool writeToConsole(const ConsoleCalls& calls, HANDLE console, std::string_view text) {
   const std::u16string utf16 = cp437ToUtf16(text);
   const std::wstring wide(utf16.begin(), utf16.end());
   std::wstring_view unwritten = wide;
   while (!unwritten.empty()) {
     DWORD written = 0;
     const auto chunk = static_cast<DWORD>(std::min(unwritten.size(), maxTransfer));
-    if (WriteConsoleW(console, unwritten.data(), chunk, &written, nullptr) == 0 || written == 0) {
+    if (calls.writeConsole(console, unwritten.data(), chunk, &written, nullptr) == 0 ||
+        written == 0) {
       return false;
     }
     unwritten.remove_prefix(written);
@@ -64,10 +67,11 @@ std::optional<WORD> consoleAttribute(HANDLE output) {
 
 class Win32Terminal : public Terminal {
  public:
-  Win32Terminal()
-      : output_(GetStdHandle(STD_OUTPUT_HANDLE)),
-        originalAttribute_(consoleAttribute(output_)),
-        console_(originalAttribute_.has_value()) {}
+  Win32Terminal(HANDLE output, std::optional<WORD> originalAttribute, const ConsoleCalls& calls)
+      : output_(output),
+        originalAttribute_(originalAttribute),
+        console_(originalAttribute_.has_value()),
+        calls_(calls) {}
 
   // The attribute is background << 4 | foreground; the background is black.
   void setColour(int foreground) override {
@@ -104,21 +108,30 @@ class Win32Terminal : public Terminal {
   bool writePiece(const Piece& piece) {
     if (!console_) return writeToFile(output_, piece.text);
     if (piece.attribute != keepAttribute &&
-        SetConsoleTextAttribute(output_, static_cast<WORD>(piece.attribute)) == 0) {
+        calls_.setTextAttribute(output_, static_cast<WORD>(piece.attribute)) == 0) {
       return false;
     }
-    return writeToConsole(output_, piece.text);
+    return writeToConsole(calls_, output_, piece.text);
   }
 
   const HANDLE output_;
   const std::optional<WORD> originalAttribute_;
   const bool console_;
+  const ConsoleCalls calls_;
   bool colourSet_ = false;
   std::vector<Piece> pending_{Piece{}};
 };
 
 }  // namespace
 
-std::unique_ptr<Terminal> nativeTerminal() { return std::make_unique<Win32Terminal>(); }
+std::unique_ptr<Terminal> win32Terminal(HANDLE output, std::optional<WORD> originalAttribute,
+                                        const ConsoleCalls& calls) {
+  return std::make_unique<Win32Terminal>(output, originalAttribute, calls);
+}
+
+std::unique_ptr<Terminal> nativeTerminal() {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  return win32Terminal(output, consoleAttribute(output), {SetConsoleTextAttribute, WriteConsoleW});
+}
 
 }  // namespace vorlux

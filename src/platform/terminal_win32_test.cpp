@@ -1,0 +1,53 @@
+#include "platform/terminal_win32.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vorlux {
+namespace {
+
+// What the console was asked to do, with attributes written as "<N>".
+std::u16string consoleLog;
+
+BOOL WINAPI recordAttribute(HANDLE, WORD attribute) {
+  for (char digit : "<" + std::to_string(attribute) + ">") {
+    if (digit != '\0') consoleLog += static_cast<char16_t>(digit);
+  }
+  return TRUE;
+}
+
+BOOL WINAPI recordText(HANDLE, const VOID* text, DWORD length, LPDWORD written, LPVOID) {
+  consoleLog.append(static_cast<const char16_t*>(text), length);
+  *written = length;
+  return TRUE;
+}
+
+constexpr ConsoleCalls recordingConsole = {recordAttribute, recordText};
+constexpr WORD grey = 0x07;
+
+TEST(Win32Terminal, SetsEachColourAsAnAttributeAndRestoresTheOriginal) {
+  consoleLog.clear();
+  const auto terminal = win32Terminal(nullptr, WORD{0x1E}, recordingConsole);
+  terminal->setColour(12);
+  terminal->write("ERROR ");
+  terminal->setColour(9);
+  terminal->setColour(10);  // a change with no text after it is not sent
+  terminal->write("\xDB\x84");
+  terminal->endLine();
+  terminal->finish();
+  EXPECT_EQ(consoleLog, u"<12>ERROR <10>\u2588\u00E4\r\n<30>");
+}
+
+TEST(Win32Terminal, LeavesTheAttributeAloneWithoutColours) {
+  consoleLog.clear();
+  const auto terminal = win32Terminal(nullptr, grey, recordingConsole);
+  terminal->write("plain");
+  terminal->flush();
+  terminal->write(" text");
+  terminal->finish();
+  EXPECT_EQ(consoleLog, u"plain text");
+}
+
+}  // namespace
+}  // namespace vorlux
