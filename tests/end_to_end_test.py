@@ -16,6 +16,7 @@ import dataclasses
 import errno
 import os
 import pty
+import resource
 import select
 import shlex
 import stat
@@ -24,6 +25,7 @@ import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 import unittest
 
@@ -424,14 +426,14 @@ class Redirected:
     inherits the first client's pipes and holds them open for seconds after
     the program has ended, which would make every read wait for it."""
 
-    def __init__(self, edition, cwd):
+    def __init__(self, edition, cwd, preexec_fn=None):
         if RUNNER:
             self.stdout, self.stderr = tempfile.TemporaryFile(), tempfile.TemporaryFile()
         else:
             self.stdout = self.stderr = subprocess.PIPE
         self.process = subprocess.Popen(command(edition), cwd=cwd, stdin=subprocess.DEVNULL,
                                         stdout=self.stdout, stderr=self.stderr,
-                                        env=child_environment())
+                                        env=child_environment(), preexec_fn=preexec_fn)
 
     def wait(self):
         """(exit status, stdout, stderr); TimeoutExpired when the run hangs."""
@@ -456,8 +458,8 @@ class Redirected:
         return file.read()
 
 
-def run_piped(edition, cwd):
-    return Redirected(edition, cwd).wait()
+def run_piped(edition, cwd, preexec_fn=None):
+    return Redirected(edition, cwd, preexec_fn).wait()
 
 
 def run_on_terminal(edition, cwd):
@@ -506,13 +508,17 @@ class EndToEndCase(unittest.TestCase):
         self.addCleanup(directory.cleanup)
         return directory.name
 
-    def launch(self, edition, cwd, *, may_write=(), terminal=False):
+    def launch(self, edition, cwd, *, may_write=(), terminal=False, preexec_fn=None):
         """Runs one program in cwd and returns its standard output. Every run
         must exit 0, keep stderr silent and leave every entry under cwd but
-        those in may_write as it was (the inputs above all)."""
+        those in may_write as it was (the inputs above all): a temporary left
+        behind shows as a new entry. preexec_fn sets up the child process."""
         before = snapshot(cwd)
         try:
-            status, stdout, stderr = (run_on_terminal if terminal else run_piped)(edition, cwd)
+            if terminal:
+                status, stdout, stderr = run_on_terminal(edition, cwd)
+            else:
+                status, stdout, stderr = run_piped(edition, cwd, preexec_fn)
         except subprocess.TimeoutExpired:
             self.fail(f"{edition.name} did not end within {TIMEOUT} s")
         self.assertEqual(status, 0, f"exit status of {edition.name}")
@@ -934,6 +940,229 @@ class TerminalTest(EndToEndCase):
         self.assertIn(b"# 1\x1b[32;40m - \x1b[92;40mDONE \n\n\n\x1b[94;40mExiting...\n\x1b[0m",
                       stdout)
         self.assertEqual(stdout.count(b"\x1b[0m"), 1)
+
+
+# ---------------------------------------------------------------------------
+# The display file is replaced whole, whatever runs and reads it meanwhile.
+
+def two_host_record(totals):
+    """One SYSDAT1.DAT read by both editions, each finding its own total."""
+    data = bytearray(4096)
+    for edition, total in totals.items():
+        struct.pack_into("<i", data, edition.calls_offset, total)
+    return bytes(data)
+
+
+class ReplacementTest(EndToEndCase):
+    """Two hosts (one of each edition) share a display file: their screens
+    differ in length, so a mixed or cut file would show."""
+
+    CALLERS = {VORLUX: b"10", LUX_511: b"9999999"}
+    SCREENS = tuple(expected_display(edition, caller) for edition, caller in CALLERS.items())
+
+    def shared_host(self):
+        root = self.scratch()
+        host = standard_host(root, two_host_record(
+            {edition: int(caller) - 1 for edition, caller in self.CALLERS.items()}))
+        return root, host
+
+    def test_concurrent_writers_of_two_lengths(self):
+        if WINDOWS:
+            self.skipTest("many processes at once are not reliable under Wine")
+        root, host = self.shared_host()
+        expected = [(0, expected_console(edition, progress=(host, b"NUMBER", caller)), b"")
+                    for edition, caller in self.CALLERS.items()]
+        for _ in range(100):
+            runs = [Redirected(edition, root) for edition in self.CALLERS]
+            self.assertEqual([run.wait() for run in runs], expected)
+            self.assertIn(read(root, DISPLAY_FILE), self.SCREENS)
+        self.assertEqual(sorted(os.listdir(os.path.join(root, "ZELDOR", "DISPLAY"))),
+                         ["NUMBER.BBS"])
+
+    def test_a_reader_sees_a_whole_screen_at_any_moment(self):
+        if WINDOWS:
+            self.skipTest("POSIX renames only")
+        root, _ = self.shared_host()
+        lay_out(root, {DISPLAY_FILE: self.SCREENS[0]})
+        seen = set()
+        stop = threading.Event()
+
+        def poll():
+            while not stop.is_set():
+                seen.add(read(root, DISPLAY_FILE))
+
+        reader = threading.Thread(target=poll)
+        reader.start()
+        try:
+            for edition in list(self.CALLERS) * 25:
+                self.assertEqual(run_piped(edition, root)[0], 0)
+        finally:
+            stop.set()
+            reader.join()
+        self.assertLessEqual(seen, set(self.SCREENS))
+        self.assertEqual(len(seen), 2, "the reader saw both screens")
+
+    def test_protected_display_files_are_kept(self):
+        # (name, entries under ZELDOR/DISPLAY besides the host data, POSIX only)
+        cases = (
+            ("read-only file", {"ZELDOR/DISPLAY/NUMBER.BBS": b"old screen"}, False),
+            ("symbolic link to the host data", {"ZELDOR/DISPLAY/NUMBER.BBS": "../SYSDAT1.DAT"},
+             True),
+        )
+        for edition in EDITIONS:
+            for name, entries, posix in cases:
+                with self.subTest(edition=edition.name, case=name):
+                    if posix:
+                        self.posix_only()
+                    root = self.scratch()
+                    host = standard_host(root, host_record(edition, 41), extra=entries)
+                    display = os.path.join(root, DISPLAY_FILE)
+                    if name == "read-only file":
+                        os.chmod(entry_path(root, DISPLAY_FILE), 0o444)
+                    stdout = self.launch(edition, root)
+                    self.assertEqual(stdout, expected_console(
+                        edition, progress=(host, b"NUMBER", b"42"), failed=True))
+                    if not posix:
+                        os.chmod(entry_path(root, DISPLAY_FILE), 0o644)
+                    self.assertTrue(os.path.lexists(display))
+
+    def test_an_existing_file_keeps_its_name_and_mode(self):
+        self.posix_only()
+        root = self.scratch()
+        host = standard_host(root, host_record(VORLUX, 41),
+                             extra={"ZELDOR/DISPLAY/number.bbs": b"old" * 1000})
+        written = os.path.join(root, "ZELDOR", "DISPLAY", "number.bbs")
+        os.chmod(written, 0o640)
+        stdout = self.launch(VORLUX, root, may_write=["ZELDOR/DISPLAY/number.bbs"])
+        self.assertEqual(stdout, expected_console(VORLUX, progress=(host, b"NUMBER", b"42")))
+        self.assertEqual(stat.S_IMODE(os.stat(written).st_mode), 0o640)
+        self.assert_display(root, "ZELDOR/DISPLAY/number.bbs", VORLUX, b"42")
+
+
+def blocked_syscall(pid):
+    """The system call number a process waits in, or None while it runs."""
+    try:
+        with open(f"/proc/{pid}/syscall") as file:
+            fields = file.read().split()
+    except OSError:
+        return None
+    return int(fields[0]) if fields and fields[0] != "running" else None
+
+
+class HostileEnvironmentTest(EndToEndCase):
+    """Standard handles, signals and limits a batch file or service manager
+    may hand the program."""
+
+    def setUp(self):
+        self.posix_only()
+
+    def test_closed_standard_handles(self):
+        # (name, descriptors closed in the child)
+        cases = (("standard output", (1,)), ("all three", (0, 1, 2)))
+        for edition in EDITIONS:
+            for name, closed in cases:
+                with self.subTest(edition=edition.name, closed=name):
+                    root = self.scratch()
+                    standard_host(root, host_record(edition, 41))
+                    before = snapshot(root)
+                    process = subprocess.run(command(edition), cwd=root, env=child_environment(),
+                                             preexec_fn=lambda: [os.close(fd) for fd in closed],
+                                             stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                             stdout=subprocess.DEVNULL, timeout=TIMEOUT)
+                    self.assertEqual(process.returncode, 0)
+                    # The console text went nowhere, least of all into the screen.
+                    self.assert_display(root, DISPLAY_FILE, edition, b"42")
+                    self.assertEqual(snapshot(root).keys() - before.keys(), {DISPLAY_FILE})
+
+    def test_a_closed_pipe_does_not_end_the_run(self):
+        for edition in EDITIONS:
+            with self.subTest(edition=edition.name):
+                root = self.scratch()
+                standard_host(root, host_record(edition, 41))
+                reading, writing = os.pipe()
+                os.close(reading)
+                try:
+                    process = subprocess.run(command(edition), cwd=root, stdout=writing,
+                                             stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                             env=child_environment(), timeout=TIMEOUT)
+                finally:
+                    os.close(writing)
+                self.assertEqual((process.returncode, process.stderr), (0, b""))
+                self.assert_display(root, DISPLAY_FILE, edition, b"42")
+
+    def test_file_size_limits(self):
+        # A limit makes the write fail: FAILED, and the old screen stays whole.
+        def limited(size):
+            return lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+        for edition in EDITIONS:
+            for size in (0, 512):
+                with self.subTest(edition=edition.name, limit=size):
+                    root = self.scratch()
+                    old = expected_display(edition, b"7")
+                    host = standard_host(root, host_record(edition, 41),
+                                         extra={DISPLAY_FILE: old})
+                    stdout = self.launch(edition, root, preexec_fn=limited(size))
+                    self.assertEqual(stdout, expected_console(
+                        edition, progress=(host, b"NUMBER", b"42"), failed=True))
+                    self.assertEqual(read(root, DISPLAY_FILE), old)
+
+    def test_a_huge_config_line_under_a_memory_limit(self):
+        # The first 32,767 bytes of the line are kept, and no such directory exists.
+        def limited():
+            resource.setrlimit(resource.RLIMIT_AS, (60 << 20, 60 << 20))
+        root = self.scratch()
+        standard_host(root, host_record(VORLUX, 41))
+        lay_out(root, {"VORLUX.CFG": config(b"x" * (8 << 20), b"NUMBER", b"A")})
+        stdout = self.launch(VORLUX, root, preexec_fn=limited)
+        self.assertEqual(stdout, expected_console(
+            VORLUX, message=host_data_missing(b"X" * 32767)))
+        self.assertLess(len(stdout), 1 << 20)
+
+    def test_a_blocked_console_leaves_the_old_screen_whole(self):
+        # The console pipe is full before the run starts, so the run blocks
+        # showing its progress line; the screen is not touched until then.
+        for ending in ("killed", "drained"):
+            with self.subTest(ending=ending):
+                root = self.scratch()
+                old = expected_display(VORLUX, b"7")
+                host = standard_host(root, host_record(VORLUX, 41), extra={DISPLAY_FILE: old})
+                reading, writing = os.pipe()
+                os.set_blocking(writing, False)
+                filler = 0
+                try:
+                    while True:
+                        filler += os.write(writing, b"f" * 4096)
+                except BlockingIOError:
+                    pass
+                os.set_blocking(writing, True)
+                process = subprocess.Popen(command(VORLUX), cwd=root, stdout=writing,
+                                           stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                           env=child_environment())
+                os.close(writing)
+                try:
+                    deadline = time.monotonic() + TIMEOUT
+                    while blocked_syscall(process.pid) != 1:  # write(2)
+                        self.assertLess(time.monotonic(), deadline, "the run never blocked")
+                        time.sleep(0.01)
+                    self.assertEqual(read(root, DISPLAY_FILE), old)
+                    if ending == "killed":
+                        process.kill()
+                        process.wait(TIMEOUT)
+                        self.assertEqual(read(root, DISPLAY_FILE), old)
+                        self.assertEqual(os.listdir(os.path.join(root, "ZELDOR", "DISPLAY")),
+                                         ["NUMBER.BBS"])
+                    else:
+                        output = b""
+                        while chunk := os.read(reading, 65536):
+                            output += chunk
+                        self.assertEqual(process.wait(TIMEOUT), 0)
+                        self.assertEqual(output[filler:], expected_console(
+                            VORLUX, progress=(host, b"NUMBER", b"42")))
+                        self.assert_display(root, DISPLAY_FILE, VORLUX, b"42")
+                finally:
+                    process.kill()
+                    process.wait()
+                    os.close(reading)
 
 
 def setUpModule():
