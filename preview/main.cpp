@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -226,8 +227,11 @@ void appendToString(void* context, void* data, int size) {
   static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
 }
 
-// A file that cannot be written whole is removed: no half picture is left.
+// A file made here that cannot be written whole is removed, so no half
+// picture is left. One that was there before (perhaps a device) is left alone.
 bool writeWholeFile(const std::string& path, std::string_view bytes) {
+  std::error_code ignored;
+  const bool existed = std::filesystem::exists(path, ignored);
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
     reportError(path, systemReason(errno));
@@ -238,7 +242,7 @@ bool writeWholeFile(const std::string& path, std::string_view bytes) {
   const bool closed = std::fclose(file) == 0;
   if (written && closed) return true;
   if (written) error = errno;
-  std::remove(path.c_str());
+  if (!existed) std::remove(path.c_str());
   reportError(path, systemReason(error));
   return false;
 }
