@@ -1,5 +1,5 @@
 // Lays out display markup: line ends, the 80-column wrap, colour codes and
-// macros, one byte at a time so that no part of the file needs to be held.
+// macros, one byte at a time so that the file never has to be held whole.
 #include "markup.h"
 
 #include <algorithm>
