@@ -8,7 +8,8 @@ export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
 apt-get install -y -q --no-install-recommends \
   cmake make python3 googletest \
-  g++-mingw-w64-x86-64-posix wine wine64
+  g++-mingw-w64-x86-64-posix wine wine64 \
+  libz-mingw-w64-dev libstb-dev console-data python3-pyte
 
 # A prefix of our own, made once before the tests start Wine in parallel. The
 # overrides keep Wine from offering to fetch Mono and Gecko, which nothing

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds VORLUX and runs it on a scratch copy of the sample host directory,
-# then shows the screen it wrote, without its colour codes.
+# then shows the screen it wrote as a caller sees it, through vorlux-view.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
@@ -12,5 +12,5 @@ cp -r "$repo/examples/host/." "$scratch"
 cd "$scratch"
 "$repo/build/default/vorlux"
 screen="$scratch/ZELDOR/DISPLAY/NUMBER.BBS"
-echo "The screen is in $screen; as a caller sees it, less colours:"
-sed 's/@X[0-9A-F][0-9A-F]//g' "$screen" | iconv -f CP437 -t UTF-8
+echo "The screen is in $screen; as a caller sees it:"
+"$repo/build/default/preview/vorlux-view" --color=always "$screen"

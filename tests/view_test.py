@@ -1,0 +1,425 @@
+#!/usr/bin/env python3
+"""End-to-end tests of vorlux-view: terminal text, PNG pictures, error exits.
+
+Terminal cases feed the program's output to pyte, a VT100 model, and compare
+its cells with what each small display file means, written out below as runs
+of (attribute, text): the attribute a PC text attribute, background << 4 |
+foreground. Pictures are decoded here and checked pixel by pixel.
+
+Environment:
+  VORLUX_VIEW, VORLUX, LUX_511  paths of the built programs (set by CTest)
+  RUNNER      optional command prefix, e.g. "wine" (split like a shell)
+  TARGET_OS   "windows" for the MinGW build: Z:\\ paths; terminal and
+              POSIX-only cases skipped
+  SANITIZED   set for sanitizer builds, whose resident memory means nothing
+"""
+
+import gzip
+import os
+import resource
+import shlex
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zlib
+
+import pyte  # Debian's python3-pyte; its absence fails the test
+
+WINDOWS = os.environ.get("TARGET_OS") == "windows"
+RUNNER = shlex.split(os.environ.get("RUNNER", ""))
+TIMEOUT = 120 if RUNNER else 20
+VIEW = os.environ["VORLUX_VIEW"]
+SYSTEM_FONT = "/usr/share/consolefonts/default8x16.psf.gz"
+USAGE = (b"Usage: vorlux-view [--color=auto|always|never] [--set NAME=VALUE]... "
+         b"[--png FILE] [--font FILE] DISPLAY-FILE")
+
+# PC palette number -> pyte's colour name and whether pyte marks it bold
+# (bright foregrounds come as SGR 90-97, which pyte keeps as bold).
+PC_COLOURS = ("black", "blue", "green", "cyan", "red", "magenta", "brown", "white")
+
+
+def native_path(path):
+    return "Z:" + path.replace("/", "\\") if WINDOWS else path
+
+
+def run_view(*args):
+    return subprocess.run([*RUNNER, VIEW, *args], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=TIMEOUT, check=False)
+
+
+class Scratch(unittest.TestCase):
+    def setUp(self):
+        self.directory = tempfile.TemporaryDirectory()
+        self.addCleanup(self.directory.cleanup)
+
+    def write(self, name, content):
+        path = os.path.join(self.directory.name, name)
+        with open(path, "wb") as file:
+            file.write(content)
+        return path
+
+
+# ---------------------------------------------------------------------------
+# Terminal text through pyte.
+
+def expected_cells(runs):
+    cells = []
+    for attribute, text in runs:
+        foreground, background = attribute & 0x0F, (attribute >> 4) & 0x07
+        for char in text:
+            cells.append((char, PC_COLOURS[foreground & 7], PC_COLOURS[background],
+                          foreground >= 8))
+    return cells
+
+
+BLANK = (" ", "default", "default", False)
+
+
+def screen_rows(output, row_count):
+    screen = pyte.Screen(80, row_count + 1)
+    screen.set_mode(pyte.modes.LNM)  # "\n" returns to column 1, as a tty does
+    pyte.ByteStream(screen).feed(output)
+    rows = []
+    for y in range(row_count + 1):
+        line = screen.buffer[y]
+        rows.append([(line[x].data, line[x].fg, line[x].bg, line[x].bold) for x in range(80)])
+    return rows
+
+
+def word(first, middle, last):
+    """A word of the sample screens: bright white, light cyan, then cyan."""
+    return [(0x0F, first), (0x0B, middle), (0x03, last)]
+
+
+A80 = "a" * 80
+TERMINAL_CASES = (
+    # name, file, options, expected rows
+    ("plain lines, crlf and lf", b"one\r\ntwo\nthree", [],
+     [[(7, "one")], [(7, "two")], [(7, "three")]]),
+    ("colour codes", b"@X1Eyellow on blue@X07 grey\r\n@X4Fwhite on red", [],
+     [[(0x1E, "yellow on blue"), (0x07, " grey")], [(0x4F, "white on red")]]),
+    ("lower-case hex digits", b"@X1ea@X0cb", [], [[(0x1E, "a"), (0x0C, "b")]]),
+    ("bad codes shown as written", b"@X1G @XZ @X0@X", [], [[(7, "@X1G @XZ @X0@X")]]),
+    ("blinking background drawn as its dark form", b"@XC9blink", [], [[(0xC9, "blink")]]),
+    ("colour carries across lines", b"@X0Ea\r\n\r\nb", [], [[(0x0E, "a")], [], [(0x0E, "b")]]),
+    ("wrap at 81 columns", (A80 + "bc").encode(), [], [[(7, A80)], [(7, "bc")]]),
+    ("exactly 80 columns take one row", (A80 + "\r\nb").encode(), [], [[(7, A80)], [(7, "b")]]),
+    ("sample macros",
+     b"@ALIAS@/@FIRST@/@SYSTEMCALLSTODAY@/@MESSAGESTODAY@/@DOWNLOADSTODAY@/@UPLOADSTODAY@", [],
+     [[(7, "Guest/Guest/42/7/12/3")]]),
+    ("--set in any case", b"@ALIAS@ @FIRST@ @UPLOADSTODAY@ @CITY@",
+     ["--set", "alias=Bob", "--set=First=Robert", "--set", "UploadsToday=99", "--set", "city=Oslo"],
+     [[(7, "Bob Robert 99 Oslo")]]),
+    ("cls and pause show nothing, unknown text stays", b"@X0B@CLS@Hi @NOPE@ a@b\r\n@PAUSE@", [],
+     [[(0x0B, "Hi @NOPE@ a@b")], []]),
+    ("control bytes, nul and binary junk as glyphs", b"\x00\x01\x07\x1b[31m\x7f\x9b\xff\x0d!",
+     [], [[(7, " \u263a\u2022\u2190[31m\u2302\u00a2\u00a0\u266a!")]]),
+    ("ctrl-z ends the file", b"shown\r\n\x1anot shown\r\n", [], [[(7, "shown")]]),
+)
+
+
+def edition_screen(credit_versions):
+    program, host = credit_versions
+    grey = 0x07
+    return [
+        [(0x0B, "H"), (0x03, "ello, "), (0x0B, "Guest, Y"), (0x03, "ou "), (0x0B, "A"),
+         (0x03, "re "), (0x0B, "C"), (0x03, "aller "), (0x0B, "N"), (0x03, "umber"), (0x0B, ":")],
+        [], [],
+        # Caller number "10": the big "1" and "0", indented 29 plus two blanks.
+        [(0x0B, " " * 34), (grey, "\u2580\u2588\u2580\u2588    \u2584\u2580\u2588\u2580\u2580\u2588\u2580\u2584 ")],
+        [(grey, " " * 35), (0x78, "\u2591"), (0x10, "\u2593"), (0x78, "\u2591"), (grey, "    "),
+         (0x78, "\u2591"), (0x10, "\u2593"), (0x78, "\u2591"), (0x0F, "  "),
+         (0x78, "\u2591"), (0x10, "\u2593"), (0x78, "\u2591"), (grey, " ")],
+        [(grey, " " * 34), (0x0F, " "), (0x78, "\u2592"), (0x10, "\u2592"), (0x78, "\u2592"),
+         (grey, "    "), (0x78, "\u2592"), (0x10, "\u2592"), (0x78, "\u2592"), (0x0F, "  "),
+         (0x78, "\u2592"), (0x10, "\u2592"), (0x78, "\u2592"), (grey, " ")],
+        [(grey, " " * 34), (0x0F, " "), (0x78, "\u2593"), (0x10, "\u2591"), (0x78, "\u2593"),
+         (grey, "    "), (0x78, "\u2593"), (0x10, "\u2591"), (0x78, "\u2593"), (0x0F, "  "),
+         (0x78, "\u2593"), (0x10, "\u2591"), (0x78, "\u2593"), (grey, " ")],
+        [(grey, " " * 34), (0x0F, " "), (0x08, "\u2588"), (0x18, "\u2584"),
+         (0x08, "\u2588    \u2580"), (0x18, "\u2584"), (0x08, "\u2588\u2584\u2584\u2588"),
+         (0x18, "\u2584"), (0x08, "\u2580"), (grey, " ")],
+        [],
+        [(grey, " " * 27), *word("T", "her", "e "), *word("h", "av", "e "), *word("b", "ee", "n "),
+         (0x09, "42 "), *word("c", "all", "s "), *word("t", "oda", "y")],
+        [(0x03, " " * 9), *word("T", "her", "e "), *word("h", "av", "e "), *word("b", "ee", "n "),
+         (0x09, "7 "), *word("m", "essage", "s "), *word("w", "ritte", "n "), (0x0F, "o"),
+         (0x03, "r "), *word("r", "ecive", "d "), *word("v", "i", "a "), *word("n", "etwor", "k "),
+         *word("t", "oda", "y")],
+        [(0x03, " " * 16), *word("T", "her", "e "), *word("h", "av", "e "), *word("b", "ee", "n "),
+         (0x09, "12 "), *word("d", "ownload", "s "), *word("a", "n", "d "), (0x09, "3 "),
+         *word("u", "pload", "s "), *word("t", "oda", "y")],
+        [],
+        [(0x0F, "T"), (grey, "his "), (0x0F, "S"), (grey, "creen "), (0x0F, "G"),
+         (grey, "enerated "), (0x0F, "B"), (grey, "y "), (0x0F, "V"), (grey, "or"),
+         (0x0F, "LUX "), (0x0B, program[0]), (0x09, "."), (0x0B, program[1] + " "), (0x0F, "F"),
+         (grey, "or "), (0x0F, "Z"), (grey, "el"), (0x0F, "DOR "), (0x0B, host[0]), (0x09, "."),
+         (0x0B, host[1])],
+        [],
+        [],
+    ]
+
+
+EDITIONS = (
+    # program variable, record length, offset of the call counter, credit versions
+    ("VORLUX", 4096, 1457, (("10", "0c"), ("10", "0"))),
+    ("LUX_511", 256, 121, (("5", "11"), ("5", "11"))),
+)
+
+
+@unittest.skipIf(WINDOWS, "pyte reads the POSIX build's terminal text")
+class TerminalText(Scratch):
+    def check_screen(self, path, options, expected):
+        result = run_view("--color=always", *options, path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(result.stdout.count(b"\n"), len(expected))
+        rows = screen_rows(result.stdout, len(expected))
+        for y, runs in enumerate(expected + [[]]):
+            cells = expected_cells(runs)
+            cells += [BLANK] * (80 - len(cells))
+            self.assertEqual(rows[y], cells, f"row {y + 1}")
+
+    def test_small_files(self):
+        for name, content, options, expected in TERMINAL_CASES:
+            with self.subTest(name):
+                self.check_screen(self.write("SCREEN.BBS", content), options, expected)
+
+    def test_whole_screens_from_both_editions(self):
+        for variable, record_length, offset, credit in EDITIONS:
+            with self.subTest(variable):
+                host = os.path.join(self.directory.name, variable)
+                os.makedirs(os.path.join(host, "ZELDOR", "DISPLAY"))
+                with open(os.path.join(host, "VORLUX.CFG"), "wb") as file:
+                    file.write(b"ZELDOR\r\nNUMBER\r\nA\r\n")
+                record = bytearray(record_length)
+                record[offset:offset + 4] = struct.pack("<i", 9)  # so the caller is number 10
+                with open(os.path.join(host, "ZELDOR", "SYSDAT1.DAT"), "wb") as file:
+                    file.write(record)
+                subprocess.run([os.environ[variable]], cwd=host, stdout=subprocess.DEVNULL,
+                               timeout=TIMEOUT, check=True)
+                self.check_screen(os.path.join(host, "ZELDOR", "DISPLAY", "NUMBER.BBS"), [],
+                                  edition_screen(credit))
+
+    def test_plain_text_has_no_escapes(self):
+        path = self.write("SCREEN.BBS", b"@X1Ehi\x1b\r\n")
+        for options in ([], ["--color=never"]):
+            result = run_view(*options, path)
+            self.assertEqual(result.stdout, "hi\u2190\n".encode())
+
+    def test_no_color_is_obeyed_by_auto_only(self):
+        path = self.write("SCREEN.BBS", b"@X1Ehi")
+        environment = dict(os.environ, NO_COLOR="1")
+        for option, expected in (("--color=auto", b"hi\n"),
+                                 ("--color=always", b"\x1b[0;93;44mhi\x1b[0m\n")):
+            result = subprocess.run([VIEW, option, path], stdout=subprocess.PIPE, env=environment,
+                                    timeout=TIMEOUT, check=False)
+            self.assertEqual(result.stdout, expected)
+
+    @unittest.skipIf(os.environ.get("SANITIZED"), "sanitizers reserve shadow memory")
+    def test_a_large_file_streams_in_bounded_memory(self):
+        line = bytes(range(256)).replace(b"\x1a", b"@").replace(b"\n", b"@") + b"@X1E@ALIAS@\r\n"
+        path = os.path.join(self.directory.name, "HUGE.BBS")
+        with open(path, "wb") as file:
+            for _ in range(28 * 1024):  # a kilobyte of lines at a time, so this process stays small
+                file.write(line * (1024 // len(line) + 1))
+        self.assertGreaterEqual(os.path.getsize(path), 28 * 1024 * 1024)
+        child = subprocess.Popen([VIEW, "--color=always", path], stdout=subprocess.DEVNULL)
+        _, status, usage = os.wait4(child.pid, 0)
+        child.returncode = os.waitstatus_to_exitcode(status)
+        self.assertEqual(child.returncode, 0)
+        # Linux counts this process's size at the fork into the child's peak,
+        # so the figure is an upper bound of the program's own.
+        self.assertLess(usage.ru_maxrss, 20 * 1024)  # kilobytes
+
+
+# ---------------------------------------------------------------------------
+# Pictures.
+
+def read_png(path):
+    """Width, height and RGB rows of an 8-bit RGB PNG."""
+    with open(path, "rb") as file:
+        data = file.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    position, idat = 8, b""
+    while position < len(data):
+        length, kind = struct.unpack(">I4s", data[position:position + 8])
+        body = data[position + 8:position + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour_type = struct.unpack(">IIBB", body[:10])
+            assert (depth, colour_type) == (8, 2), "not 8-bit RGB"
+        elif kind == b"IDAT":
+            idat += body
+        position += 12 + length
+    raw, stride = zlib.decompress(idat), 3 * width
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - 3] if x >= 3 else 0
+            up, corner = previous[x], previous[x - 3] if x >= 3 else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 0xFF
+            elif kind == 2:
+                line[x] = (line[x] + up) & 0xFF
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                predictor = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[x] = (line[x] + predictor) & 0xFF
+        rows.append(bytes(line))
+        previous = line
+    return width, height, rows
+
+
+def pixel(rows, x, y):
+    return rows[y][3 * x:3 * x + 3].hex().upper()
+
+
+YELLOW, BLUE, BLACK, WHITE = "FFFF55", "0000AA", "000000", "FFFFFF"
+
+
+def psf1_font(glyph_codes):
+    """A PSF 1 font whose glyph n lights the left half of every pixel row and
+    shows the characters glyph_codes[n]."""
+    table = b""
+    for codes in glyph_codes:
+        table += b"".join(struct.pack("<H", code) for code in codes) + b"\xff\xff"
+    table += b"\xff\xff" * (256 - len(glyph_codes))
+    return b"\x36\x04\x02\x10" + b"\xf0" * 16 * 256 + table
+
+
+def psf2_font(glyph_codes):
+    header = b"\x72\xb5\x4a\x86" + struct.pack("<7I", 0, 32, 1, len(glyph_codes), 16, 16, 8)
+    table = b"".join("".join(chr(c) for c in codes).encode() + b"\xff" for codes in glyph_codes)
+    return header + b"\xf0" * 16 * len(glyph_codes) + table
+
+
+class Pictures(Scratch):
+    def picture(self, content, *options):
+        path = self.write("SCREEN.BBS", content)
+        png = os.path.join(self.directory.name, "screen.png")
+        result = run_view(*options, "--png", native_path(png), native_path(path))
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
+        return read_png(png)
+
+    def test_size_is_720_by_16_per_row_and_at_least_25_rows(self):
+        for lines, height in ((1, 400), (25, 400), (30, 480)):
+            with self.subTest(lines=lines):
+                width, actual, _ = self.picture(b"x\r\n" * lines)
+                self.assertEqual((width, actual), (720, height))
+
+    def test_blocks_and_the_ninth_column_in_the_system_font(self):
+        # Yellow on blue: full, upper half, lower half and left half block,
+        # a space, the letter H and a horizontal line.
+        _, _, rows = self.picture(b"@X1E\xdb\xdf\xdc\xdd H\xc4\r\n@X0Fwhite")
+        checks = (
+            ("full block", 3, 8, YELLOW), ("full block, ninth column", 8, 8, YELLOW),
+            ("upper half, top", 9 + 3, 2, YELLOW), ("upper half, bottom", 9 + 3, 13, BLUE),
+            ("lower half, top", 18 + 3, 2, BLUE), ("lower half, bottom", 18 + 3, 13, YELLOW),
+            ("left half, left", 27 + 1, 8, YELLOW), ("left half, right", 27 + 6, 8, BLUE),
+            ("left half, ninth column", 27 + 8, 8, BLUE),
+            ("space", 36 + 4, 8, BLUE),
+            ("letter H stem", 45 + 1, 6, YELLOW), ("letter H, ninth column", 45 + 8, 6, BLUE),
+            ("line, eighth column", 54 + 7, 7, YELLOW), ("line, ninth column", 54 + 8, 7, YELLOW),
+            ("below the line, ninth column", 54 + 8, 8, BLUE),
+            ("after the end of the line", 63 + 4, 8, BLACK),
+            ("rows past the text", 4, 16 * 24 + 8, BLACK),
+        )
+        for name, x, y, colour in checks:
+            self.assertEqual(pixel(rows, x, y), colour, name)
+        self.assertIn(WHITE, {pixel(rows, x, 16 + y) for x in range(9) for y in range(16)})
+
+    def test_fonts_psf1_and_psf2_gzipped_or_not(self):
+        glyphs = [[0x20], [ord("A")]]
+        fonts = (("plain.psf", psf1_font(glyphs)), ("packed.psf.gz", gzip.compress(psf1_font(glyphs))),
+                 ("plain.psfu", psf2_font(glyphs)), ("packed.psfu.gz", gzip.compress(psf2_font(glyphs))))
+        for name, content in fonts:
+            with self.subTest(name):
+                font = self.write(name, content)
+                _, _, rows = self.picture(b"@X1EA", "--font", native_path(font))
+                self.assertEqual([pixel(rows, x, 5) for x in (0, 3, 4, 8)],
+                                 [YELLOW, YELLOW, BLUE, BLUE])
+
+
+# ---------------------------------------------------------------------------
+# Error exits.
+
+class Errors(Scratch):
+    def check_error(self, result, status, message):
+        self.assertEqual((result.returncode, result.stdout), (status, b""))
+        self.assertTrue(result.stderr.startswith(message), result.stderr)
+
+    def test_display_files_that_cannot_be_read(self):
+        missing = native_path(os.path.join(self.directory.name, "MISSING.BBS"))
+        self.check_error(run_view(missing), 1, f"vorlux-view: {missing}: ".encode())
+        directory = native_path(self.directory.name)
+        self.check_error(run_view(directory), 1, f"vorlux-view: {directory}: ".encode())
+
+    @unittest.skipIf(WINDOWS or os.geteuid() == 0, "root reads any file")
+    def test_an_unreadable_display_file(self):
+        path = self.write("SECRET.BBS", b"x")
+        os.chmod(path, 0)
+        self.check_error(run_view(path), 1, f"vorlux-view: {path}: Permission denied\n".encode())
+
+    def test_usage_errors(self):
+        path = native_path(self.write("SCREEN.BBS", b"x"))
+        for args in (["--bogus", path], ["--set", "NOEQUALS", path], ["--set", "=x", path],
+                     ["--color=sometimes", path], ["--png"], [], [path, path]):
+            with self.subTest(args=args):
+                result = run_view(*args)
+                self.assertEqual((result.returncode, result.stdout), (2, b""))
+                self.assertIn(USAGE, result.stderr)
+
+    def test_fonts_that_cannot_draw_the_screen(self):
+        screen = native_path(self.write("SCREEN.BBS", b"A\x7f"))
+        png = os.path.join(self.directory.name, "out.png")
+        cases = (
+            ("missing.psf", None, "No such file or directory"),
+            ("notes.txt", b"not a font at all\n", "not a PSF font"),
+            ("latin.psf.gz", gzip.compress(psf1_font([[0x41]])), "the font has no glyph for U+2302"),
+        )
+        for name, content, reason in cases:
+            with self.subTest(name):
+                font = os.path.join(self.directory.name, name)
+                if content is not None:
+                    self.write(name, content)
+                result = run_view("--png", native_path(png), "--font", native_path(font), screen)
+                self.check_error(result, 1, f"vorlux-view: {native_path(font)}: ".encode())
+                self.assertIn(reason.encode(), result.stderr)
+                self.assertFalse(os.path.exists(png))
+
+    def test_a_picture_that_cannot_be_written_leaves_no_file(self):
+        screen = native_path(self.write("SCREEN.BBS", b"x"))
+        png = os.path.join(self.directory.name, "no such directory", "out.png")
+        self.check_error(run_view("--png", native_path(png), screen), 1,
+                         f"vorlux-view: {native_path(png)}: ".encode())
+        self.assertFalse(os.path.exists(os.path.dirname(png)))
+
+    @unittest.skipIf(WINDOWS, "/dev/full is POSIX")
+    def test_write_errors(self):
+        screen = self.write("SCREEN.BBS", b"x\r\n")
+        self.check_error(run_view("--png", "/dev/full", screen), 1,
+                         b"vorlux-view: /dev/full: No space left on device\n")
+        self.assertTrue(os.path.exists("/dev/full"))
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run([VIEW, screen], stdout=full, stderr=subprocess.PIPE,
+                                    timeout=TIMEOUT, check=False)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, b"vorlux-view: standard output: No space left on device\n")
+
+    def test_a_picture_too_long_to_hold(self):
+        screen = native_path(self.write("LONG.BBS", b"x\r\n" * 1001))
+        png = os.path.join(self.directory.name, "long.png")
+        self.check_error(run_view("--png", native_path(png), screen), 1,
+                         f"vorlux-view: {screen}: more than 1000 rows".encode())
+        self.assertFalse(os.path.exists(png))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
