@@ -1,40 +1,56 @@
 /* The floor for the benchmark: the I/O of one successful run of the
- * programs, as plain system calls without any checks. It runs in the
- * scratch host directory that run.sh makes (config line 1 is "HOST"). */
+ * programs, as plain system calls without any checks. It reads what they
+ * read, shows the report in the same two pieces (the progress line before the
+ * screen is written, the rest after), and replaces the screen as they do: a
+ * copy with the old file's mode, renamed over it. It runs in the scratch host
+ * directory that run.sh makes and takes the host directory as its argument. */
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 /* About the size of the display file for a four-digit caller number. */
 #define DISPLAY_FILE_SIZE 1451
 #define HOST_RECORD_SIZE 4096
 
-static const char report[] =
+static const char progress[] =
     "\nVor-LUX (Caller Number Screen Generator) 10.0c For ZelDOR/Pro 10.00\n"
     "By Dorimund And Vestrian Of KovrinLabs\n\n"
-    "Creating HOST\\DISPLAY\\NUMBER.BBS For Caller # 1234 - DONE \n\n\n"
-    "Exiting...\n";
+    "Creating HOST\\DISPLAY\\NUMBER.BBS For Caller # 1234";
+static const char done[] = " - DONE \n\n\nExiting...\n";
 
-int main(void) {
+int main(int argc, char** argv) {
   static char config[4096];
   static char record[HOST_RECORD_SIZE];
   static char display[DISPLAY_FILE_SIZE];
+  char path[4096];
+  char temporary[4096];
+  struct stat old;
+  int fd;
+  (void)argc;
 
-  int fd = open("VORLUX.CFG", O_RDONLY);
+  fd = open("VORLUX.CFG", O_RDONLY);
   read(fd, config, sizeof config);
   close(fd);
 
-  fd = open("HOST/SYSDAT1.DAT", O_RDONLY);
+  snprintf(path, sizeof path, "%s/SYSDAT1.DAT", argv[1]);
+  fd = open(path, O_RDONLY);
   close(fd);
-  fd = open("HOST/SYSDAT1.DAT", O_RDONLY);
+  fd = open(path, O_RDONLY);
   read(fd, record, sizeof record);
   close(fd);
 
+  write(STDOUT_FILENO, progress, sizeof progress - 1);
   memset(display, ' ', sizeof display);
-  fd = open("HOST/DISPLAY/NUMBER.BBS", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  snprintf(path, sizeof path, "%s/DISPLAY/NUMBER.BBS", argv[1]);
+  snprintf(temporary, sizeof temporary, "%s/DISPLAY/.NUMBER.BBS.tmp", argv[1]);
+  lstat(path, &old);
+  fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  fchmod(fd, old.st_mode & 07777);
   write(fd, display, sizeof display);
   close(fd);
-
-  write(STDOUT_FILENO, report, sizeof report - 1);
+  rename(temporary, path);
+  write(STDOUT_FILENO, done, sizeof done - 1);
   return 0;
 }

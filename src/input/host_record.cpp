@@ -1,5 +1,6 @@
 #include "input/host_record.h"
 
+#include <algorithm>
 #include <span>
 
 namespace vorlux {
@@ -15,26 +16,26 @@ bool probeHostData(FileSystem& files, std::string_view path) {
 }
 
 bool readHostRecord(FileSystem& files, std::string_view path, HostRecord& record) {
+  std::span<char> unread(record.bytes.get(), record.length);
   FileHandle file;
-  if (!files.openForReading(path, file)) return false;
-  bool read = true;
-  std::span<char> unread(record);
-  std::size_t count = 0;
-  while (!unread.empty()) {
-    if (!files.read(file, unread, count)) {
-      read = false;
-      break;
+  bool read = files.openForReading(path, file);
+  if (read) {
+    std::size_t count = 0;
+    while (!unread.empty()) {
+      read = files.read(file, unread, count);
+      if (!read || count == 0) break;
+      unread = unread.subspan(count);
     }
-    if (count == 0) break;
-    unread = unread.subspan(count);
+    read = files.close(file) && read;
   }
-  return files.close(file) && read;
+  std::fill(unread.begin(), unread.end(), '\0');
+  return read;
 }
 
 std::int32_t totalCalls(const HostRecord& record, std::uint16_t offset) {
   std::uint32_t value = 0;
   for (int i = 3; i >= 0; --i) {
-    value = (value << 8) | static_cast<unsigned char>(record[offset + i]);
+    value = (value << 8) | static_cast<unsigned char>(record.bytes[offset + i]);
   }
   return static_cast<std::int32_t>(value);
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <memory>
 
 #include "platform/file_system.h"
 
@@ -17,16 +17,24 @@ struct HostRecordLayout {
   std::uint16_t totalCallsOffset;  // of a signed 32-bit little-endian counter
 };
 
-// Record 1 of the host data file; all zero bytes until it is read.
-using HostRecord = std::vector<char>;
+// Record 1 of the host data file. It is left unfilled until it is read:
+// reading puts zero bytes wherever the file gave none.
+struct HostRecord {
+  explicit HostRecord(std::size_t recordLength)
+      : bytes(std::make_unique_for_overwrite<char[]>(recordLength)), length(recordLength) {}
+
+  std::unique_ptr<char[]> bytes;
+  std::size_t length;
+};
 
 std::string hostDataPath(std::string_view hostDirectory);
 
 // Whether the file can be opened (and closed again), without reading it.
 bool probeHostData(FileSystem& files, std::string_view path);
 
-// Reads the first `record.size()` bytes; a shorter file leaves the rest zero.
-// False when opening, reading or closing failed; whatever was read stays.
+// Reads the first `record.length` bytes; the rest of a shorter file counts as
+// zero bytes. False when opening, reading or closing failed; whatever was
+// read stays, and the rest is zero.
 bool readHostRecord(FileSystem& files, std::string_view path, HostRecord& record);
 
 // The signed 32-bit little-endian counter at `offset`.

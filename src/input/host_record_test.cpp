@@ -32,7 +32,7 @@ std::string callerNumberFrom(const std::string& file, const HostRecordLayout& la
   FakeFileSystem files;
   files.files[path] = file;
   files.maxReadSize = 1000;  // the record takes several reads
-  HostRecord record(layout.hostRecordLength, 0);
+  HostRecord record(layout.hostRecordLength);
   EXPECT_TRUE(readHostRecord(files, path, record));
   EXPECT_EQ(files.openCount(), 0u);
   return callerNumber(totalCalls(record, layout.totalCallsOffset));
@@ -70,9 +70,12 @@ TEST(ReadHostRecord, ReportsEachFailingStep) {
     FakeFileSystem files;
     files.files[path] = hostFile(4096, 1457, 5);
     files.failCall(call, 1);
-    HostRecord record(4096, 0);
+    HostRecord record(4096);
+    std::fill_n(record.bytes.get(), record.length, '\xAA');
     EXPECT_FALSE(readHostRecord(files, path, record)) << static_cast<int>(call);
     EXPECT_EQ(files.openCount(), 0u);
+    // A failed open or read leaves nothing undefined behind.
+    EXPECT_EQ(totalCalls(record, 1457), call == FileCall::close ? 5 : 0);
   }
 }
 

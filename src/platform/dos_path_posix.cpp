@@ -34,7 +34,16 @@ std::string join(const std::string& directory, std::string_view name) {
   return joined;
 }
 
-std::string orCurrentDirectory(const std::string& path) { return path.empty() ? "." : path; }
+std::string orCurrentDirectory(std::string path) { return path.empty() ? "." : path; }
+
+// The path as formed, for POSIX: a doubled separator means the same as one.
+std::string withSlashes(std::string_view path) {
+  std::string posix(path);
+  for (char& byte : posix) {
+    if (byte == '\\') byte = '/';
+  }
+  return orCurrentDirectory(std::move(posix));
+}
 
 }  // namespace
 
@@ -70,13 +79,14 @@ DosPathResolver::Start DosPathResolver::longestFound(const DosPath& split) const
 }
 
 std::string DosPathResolver::firstGuess(std::string_view path) const {
+  if (directories_.empty()) return withSlashes(path);
   const DosPath split = splitDosPath(path);
   const Start start = longestFound(split);
   std::string guess = start.found;
   for (std::size_t i = start.next; i < split.components.size(); ++i) {
     guess = join(guess, split.components[i]);
   }
-  return orCurrentDirectory(guess);
+  return orCurrentDirectory(std::move(guess));
 }
 
 std::optional<std::string> DosPathResolver::resolve(std::string_view path, bool lastMayBeMissing) {
@@ -94,7 +104,7 @@ std::optional<std::string> DosPathResolver::resolve(std::string_view path, bool 
     found = join(found, name ? *name : component);
     if (!isLast) directories_[formed] = found;
   }
-  return orCurrentDirectory(found);
+  return orCurrentDirectory(std::move(found));
 }
 
 std::optional<std::string> DosPathResolver::findEntry(const std::string& directory,

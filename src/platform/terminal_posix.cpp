@@ -13,7 +13,7 @@ namespace {
 
 class PosixTerminal : public Terminal {
  public:
-  PosixTerminal() : coloured_(isatty(STDOUT_FILENO) == 1) {}
+  PosixTerminal() : coloured_(isatty(STDOUT_FILENO) == 1) { pending_.reserve(4096); }
 
   void setColour(int foreground) override {
     if (!coloured_) return;

@@ -87,7 +87,7 @@ int runSequence(const EditionProfile& edition, FileSystem& files, Terminal& term
   step(run, probeHostData(files, hostData));
   if (run.trap.isSet()) return stopWith(run, hostDataMissingMessage(settings.hostDirectory));
 
-  HostRecord record(edition.hostRecord.hostRecordLength, 0);
+  HostRecord record(edition.hostRecord.hostRecordLength);
   step(run, readHostRecord(files, hostData, record));
   if (run.trap.isSet()) return stopWith(run, hostRecordUnreadableMessage(settings.hostDirectory));
 

@@ -61,10 +61,10 @@ constexpr std::string_view glyphs[10][DigitFont::rows] = {
 
 }  // namespace
 
-std::string DigitFont::glyphRow(std::string_view character, std::int16_t row) const {
+std::string_view DigitFont::glyphRow(std::string_view character, std::int16_t row) const {
   if (character.size() != 1 || character[0] < '0' || character[0] > '9') return {};
   if (row < 1 || row > rows) return {};
-  return std::string(glyphs[character[0] - '0'][row - 1]);
+  return glyphs[character[0] - '0'][row - 1];
 }
 
 }  // namespace vorlux

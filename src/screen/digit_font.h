@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace vorlux {
@@ -14,8 +13,8 @@ class DigitFont {
   static constexpr int rows = 5;
 
   // Row 1-5 of the glyph of `character` ("0" to "9"); the empty text for
-  // any other character or row.
-  std::string glyphRow(std::string_view character, std::int16_t row) const;
+  // any other character or row. The text is a constant of the table.
+  std::string_view glyphRow(std::string_view character, std::int16_t row) const;
 };
 
 }  // namespace vorlux

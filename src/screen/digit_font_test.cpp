@@ -26,7 +26,7 @@ TEST(DigitFont, EveryCellIsNineColumnsWideWithItsByteLength) {
   const DigitFont font;
   for (int d = 0; d < 10; ++d) {
     for (std::int16_t row = 1; row <= 5; ++row) {
-      const std::string cell = font.glyphRow(digit(d), row);
+      const std::string cell(font.glyphRow(digit(d), row));
       SCOPED_TRACE(digit(d) + " row " + std::to_string(row));
       EXPECT_EQ(cell.size(), byteLengths[d][row - 1]);
       EXPECT_EQ(withoutColourCodes(cell).size(), 9u);

@@ -28,9 +28,15 @@ constexpr std::string_view statisticsLines[] = {
 
 constexpr int screenWidth = 80;
 constexpr int cellWidth = 11;  // two blanks and a nine-column glyph
+constexpr std::size_t longestCell = 45;
+// Room for the longest file: eleven characters of the longest cells.
+constexpr std::size_t longestFile = 4096;
 
-std::string versionForm(const CreditVersion& version) {
-  return "@X0B" + std::string(version.major) + "@X09.@X0B" + std::string(version.minor);
+void appendVersionForm(std::string& line, const CreditVersion& version) {
+  line += "@X0B";
+  line += version.major;
+  line += "@X09.@X0B";
+  line += version.minor;
 }
 
 }  // namespace
@@ -49,7 +55,10 @@ int rowIndent(std::size_t length) {
 
 std::string digitRow(std::string_view callerNumber, std::int16_t row) {
   const DigitFont font;
-  std::string line(static_cast<std::size_t>(std::max(rowIndent(callerNumber.size()), 0)), ' ');
+  const auto indent = static_cast<std::size_t>(std::max(rowIndent(callerNumber.size()), 0));
+  std::string line;
+  line.reserve(indent + callerNumber.size() * (2 + longestCell));
+  line.assign(indent, ' ');
   for (std::size_t i = 0; i < callerNumber.size(); ++i) {
     line += "  ";
     line += font.glyphRow(callerNumber.substr(i, 1), row);
@@ -58,14 +67,17 @@ std::string digitRow(std::string_view callerNumber, std::int16_t row) {
 }
 
 std::string creditLine(const CreditVersions& credit) {
-  return "@X0FT@X07his @X0FS@X07creen @X0FG@X07enerated @X0FB@X07y @X0FV@X07or@X0FLUX " +
-         versionForm(credit.creditProgramVersion) + " @X0FF@X07or @X0FZ@X07el@X0FDOR " +
-         versionForm(credit.creditHostVersion);
+  std::string line = "@X0FT@X07his @X0FS@X07creen @X0FG@X07enerated @X0FB@X07y @X0FV@X07or@X0FLUX ";
+  appendVersionForm(line, credit.creditProgramVersion);
+  line += " @X0FF@X07or @X0FZ@X07el@X0FDOR ";
+  appendVersionForm(line, credit.creditHostVersion);
+  return line;
 }
 
 std::string displayFileContent(std::string_view greetingChoice, std::string_view callerNumber,
                                const CreditVersions& credit) {
   std::string content;
+  content.reserve(longestFile);
   const auto addLine = [&content](std::string_view line) {
     content += line;
     content += lineEnd;
