@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs the build and test tools a fresh Debian machine lacks.
+# Installs the build and test tools a fresh Debian machine lacks: cmake, g++,
+# make (the build tool CMake drives), python3 and GoogleTest.
 set -euo pipefail
 missing=()
 command -v cmake >/dev/null || missing+=(cmake)
 command -v g++ >/dev/null || missing+=(g++)
+command -v make >/dev/null || missing+=(make)
 command -v python3 >/dev/null || missing+=(python3)
 [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
 # vorlux-view: zlib and stb to build it, the console font it draws with, and

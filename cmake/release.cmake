@@ -1,0 +1,100 @@
+# Releases: what `cmake --install` puts where, the Debian package, the Windows
+# zips, and what the 32-bit Windows build needs to load on Windows XP.
+
+# Every program here is installed with its man page (man/<program>.1) and, on
+# Windows, checked for imports the target Windows lacks.
+set(vorlux_programs vorlux lux-511 vorlux-view)
+
+if(WIN32)
+  # A zip that unpacks into one folder: the programs beside README.TXT and a
+  # sample config, which is what a sysop copies into the host's directory.
+  set(bin_dir .)
+  set(doc_dir .)
+  set(sample_host_directory "C:\\ZELDOR")
+else()
+  include(GNUInstallDirs)
+  set(bin_dir ${CMAKE_INSTALL_BINDIR})
+  set(doc_dir ${CMAKE_INSTALL_DOCDIR})
+  set(sample_host_directory /srv/bbs/zeldor)
+endif()
+
+install(TARGETS ${vorlux_programs} RUNTIME DESTINATION ${bin_dir})
+
+# The sample config is DOS text, like the host's own files.
+file(WRITE ${PROJECT_BINARY_DIR}/VORLUX.CFG "${sample_host_directory}\r\nNUMBER\r\nA\r\n")
+install(FILES ${PROJECT_BINARY_DIR}/VORLUX.CFG DESTINATION ${doc_dir})
+
+if(WIN32)
+  # README.TXT with CR LF line ends, so that Notepad on XP shows its lines.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
+  file(READ README.md readme)
+  string(REPLACE "\n" "\r\n" readme "${readme}")
+  file(WRITE ${PROJECT_BINARY_DIR}/README.TXT "${readme}")
+  install(FILES ${PROJECT_BINARY_DIR}/README.TXT DESTINATION ${doc_dir})
+else()
+  install(FILES README.md DESTINATION ${doc_dir})
+  # Debian wants the copyright, changelog and man pages in its own forms:
+  # compressed with gzip -9n (no time stamp, so builds are reproducible).
+  find_program(GZIP gzip REQUIRED)
+  set(gzipped)
+  foreach(file IN LISTS vorlux_programs)
+    list(APPEND gzipped man/${file}.1)
+  endforeach()
+  list(APPEND gzipped packaging/changelog)
+  foreach(file IN LISTS gzipped)
+    set(output ${PROJECT_BINARY_DIR}/${file}.gz)
+    add_custom_command(OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${file} ${PROJECT_BINARY_DIR}/${file}
+      COMMAND ${GZIP} -9nf ${PROJECT_BINARY_DIR}/${file}
+      DEPENDS ${file}
+      VERBATIM)
+    list(APPEND gzipped_outputs ${output})
+  endforeach()
+  add_custom_target(gzipped_docs ALL DEPENDS ${gzipped_outputs})
+  list(FILTER gzipped_outputs INCLUDE REGEX "[.]1[.]gz$")
+  install(FILES ${gzipped_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz packaging/copyright
+          DESTINATION ${doc_dir})
+  # The editions are static on purpose (see add_edition); lintian is told so.
+  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME vorlux)
+endif()
+
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  # The one Vista import of the runtime, replaced for XP (see the file).
+  foreach(program IN LISTS vorlux_programs)
+    target_sources(${program} PRIVATE ${PROJECT_SOURCE_DIR}/windows/tick_count_xp.c)
+  endforeach()
+  set(xp_check --xp ${CMAKE_C_COMPILER})
+endif()
+if(WIN32 AND BUILD_TESTING)
+  set(program_files)
+  foreach(program IN LISTS vorlux_programs)
+    list(APPEND program_files $<TARGET_FILE:${program}>)
+  endforeach()
+  add_test(NAME imports
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tools/check-imports.sh ${xp_check} ${CMAKE_OBJDUMP}
+                   ${program_files})
+endif()
+
+set(CPACK_PACKAGE_NAME vorlux)
+set(CPACK_PACKAGE_VENDOR "VorLUX developers")
+set(CPACK_PACKAGE_CONTACT "VorLUX developers <vorlux@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "caller number screen for ZelDOR bulletin boards")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Each run rewrites one display file of a ZelDOR bulletin board host with a
+greeting, the number of the next caller in big block digits, today's
+statistics and a pause. vorlux serves ZelDOR/Pro 10.x hosts, lux-511
+ZelDOR 5.x hosts.")
+set(CPACK_STRIP_FILES ON)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # vorlux-view's default font; the editions run without it.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS console-data)
+endif()
+include(CPack)

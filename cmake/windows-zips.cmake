@@ -1,0 +1,18 @@
+# The tree of `cmake --workflow --preset windows-zip`. A workflow works in one
+# build tree, and each Windows edition needs a tree of its own (one toolchain
+# each), so this tree only drives the two: it configures and builds
+# build/windows and build/windows-i686 through their presets and runs their
+# suites under Wine; the workflow's two package steps then run CPack on each
+# tree's own configuration, one zip each.
+enable_testing()
+foreach(preset windows windows-i686)
+  add_custom_target(${preset} ALL
+    COMMAND ${CMAKE_COMMAND} --preset ${preset}
+    COMMAND ${CMAKE_COMMAND} --build --preset ${preset}
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    VERBATIM)
+  add_test(NAME ${preset} COMMAND bash tools/wine-tests.sh ${preset}
+           WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+endforeach()
+# Each suite has its own Wine server; one at a time is plenty for Wine.
+set_tests_properties(windows windows-i686 PROPERTIES RUN_SERIAL ON)
