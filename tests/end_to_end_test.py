@@ -10,6 +10,8 @@ Environment:
   RUNNER           optional command prefix, e.g. "wine" (split like a shell)
   TARGET_OS        "windows" for the MinGW build: Z:\\ host paths, CR LF
                    console line ends, POSIX-only cases skipped
+  SANITIZED        set for sanitizer builds, which cannot run under a small
+                   address-space limit
 """
 
 import dataclasses
@@ -1106,6 +1108,7 @@ class HostileEnvironmentTest(EndToEndCase):
                         edition, progress=(host, b"NUMBER", b"42"), failed=True))
                     self.assertEqual(read(root, DISPLAY_FILE), old)
 
+    @unittest.skipIf(os.environ.get("SANITIZED"), "sanitizers reserve shadow memory")
     def test_a_huge_config_line_under_a_memory_limit(self):
         # The first 32,767 bytes of the line are kept, and no such directory exists.
         def limited():

@@ -1,7 +1,5 @@
 #include "input/config_file.h"
 
-#include <array>
-
 namespace vorlux {
 namespace {
 
@@ -13,11 +11,10 @@ constexpr char endOfFile = '\x1A';  // Ctrl-Z: DOS text files end here
 // Makes sure the byte at `reader.next` is buffered. False at the end of the
 // file; a failed read counts as the end.
 bool fill(TextReader& reader) {
-  if (reader.next < reader.buffer.size()) return true;
+  if (reader.next < reader.buffered) return true;
   if (reader.ended) return false;
-  std::array<char, 4096> chunk;
   std::size_t count = 0;
-  if (!reader.files.read(reader.file, chunk, count)) {
+  if (!reader.files.read(reader.file, reader.buffer, count)) {
     reader.failed = true;
     reader.ended = true;
     return false;
@@ -26,7 +23,7 @@ bool fill(TextReader& reader) {
     reader.ended = true;
     return false;
   }
-  reader.buffer.assign(chunk.data(), count);
+  reader.buffered = count;
   reader.next = 0;
   return true;
 }
@@ -37,7 +34,7 @@ std::optional<char> peekByte(TextReader& reader) {
   if (byte == endOfFile) {
     // Nothing from here on is ever read.
     reader.ended = true;
-    reader.buffer.clear();
+    reader.buffered = 0;
     reader.next = 0;
     return std::nullopt;
   }

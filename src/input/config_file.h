@@ -3,6 +3,7 @@
 // without surrounding blanks.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,8 @@ struct TextReader {
 
   FileSystem& files;
   FileHandle file;
-  std::string buffer;
+  std::array<char, 4096> buffer;
+  std::size_t buffered = 0;  // bytes of `buffer` that hold file content
   std::size_t next = 0;
   bool ended = false;   // end of file, Ctrl-Z or a failed read
   bool failed = false;  // a read failed

@@ -34,7 +34,10 @@ std::string join(const std::string& directory, std::string_view name) {
   return joined;
 }
 
-std::string orCurrentDirectory(std::string path) { return path.empty() ? "." : path; }
+std::string orCurrentDirectory(std::string path) {
+  if (path.empty()) return ".";
+  return path;
+}
 
 // The path as formed, for POSIX: a doubled separator means the same as one.
 std::string withSlashes(std::string_view path) {

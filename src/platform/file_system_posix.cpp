@@ -69,11 +69,6 @@ std::string directoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string baseNameOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::optional<std::string> readLink(const std::string& path) {
   std::string target(PATH_MAX, '\0');
   const ssize_t length = readlink(path.c_str(), target.data(), target.size());
@@ -90,13 +85,15 @@ struct Target {
 };
 
 std::optional<Target> followLinks(std::string path) {
+  Target target;
   for (int hop = 0; hop < maxLinkHops; ++hop) {
-    Target target{path};
     if (lstat(path.c_str(), &target.status) != 0) {
-      if (errno == ENOENT) return target;
-      return std::nullopt;
+      if (errno != ENOENT) return std::nullopt;
+      target.path = std::move(path);
+      return target;
     }
     if (!S_ISLNK(target.status.st_mode)) {
+      target.path = std::move(path);
       target.exists = true;
       return target;
     }
@@ -120,11 +117,21 @@ bool mayWrite(const Target& target, const Ids& ids) {
 // A name beside `target` that no other run uses: the exclusive create
 // settles any clash, and the clock makes one rare.
 int createTemporary(const std::string& target, std::string& temporary) {
-  const std::string stem = directoryOf(target) + "/." + baseNameOf(target) + ".";
+  const auto slash = target.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  // ".NAME.", then a number that differs from run to run.
+  temporary.reserve(target.size() + 32);
+  temporary.assign(target, 0, nameStart);
+  temporary += '.';
+  temporary.append(target, nameStart);
+  temporary += '.';
+  const std::size_t stemLength = temporary.size();
   for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    temporary = stem + std::to_string(now.tv_nsec) + "-" + std::to_string(attempt) + ".tmp";
+    temporary.resize(stemLength);
+    temporary += std::to_string(now.tv_nsec + attempt);
+    temporary += ".tmp";
     const int fd = ::open(temporary.c_str(), temporaryFlags, newFileMode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -174,6 +181,9 @@ bool rewriteInPlace(const std::string& path, std::string_view content) {
 
 class PosixFileSystem : public FileSystem {
  public:
+  // A run reads two files.
+  PosixFileSystem() { inputs_.reserve(2); }
+
   bool openForReading(std::string_view path, FileHandle& file) override {
     const int fd = openFound(path);
     if (fd < 0) return false;

@@ -28,7 +28,6 @@ constexpr std::string_view statisticsLines[] = {
 
 constexpr int screenWidth = 80;
 constexpr int cellWidth = 11;  // two blanks and a nine-column glyph
-constexpr std::size_t longestCell = 45;
 // Room for the longest file: eleven characters of the longest cells.
 constexpr std::size_t longestFile = 4096;
 
@@ -53,24 +52,36 @@ int rowIndent(std::size_t length) {
   return screenWidth / 2 - static_cast<int>(cellWidth * length / 2);
 }
 
-std::string digitRow(std::string_view callerNumber, std::int16_t row) {
+namespace {
+
+// The file is composed in one string; these add their line to it.
+void appendDigitRow(std::string& text, std::string_view callerNumber, std::int16_t row) {
   const DigitFont font;
-  const auto indent = static_cast<std::size_t>(std::max(rowIndent(callerNumber.size()), 0));
-  std::string line;
-  line.reserve(indent + callerNumber.size() * (2 + longestCell));
-  line.assign(indent, ' ');
+  text.append(static_cast<std::size_t>(std::max(rowIndent(callerNumber.size()), 0)), ' ');
   for (std::size_t i = 0; i < callerNumber.size(); ++i) {
-    line += "  ";
-    line += font.glyphRow(callerNumber.substr(i, 1), row);
+    text += "  ";
+    text += font.glyphRow(callerNumber.substr(i, 1), row);
   }
+}
+
+void appendCreditLine(std::string& text, const CreditVersions& credit) {
+  text += "@X0FT@X07his @X0FS@X07creen @X0FG@X07enerated @X0FB@X07y @X0FV@X07or@X0FLUX ";
+  appendVersionForm(text, credit.creditProgramVersion);
+  text += " @X0FF@X07or @X0FZ@X07el@X0FDOR ";
+  appendVersionForm(text, credit.creditHostVersion);
+}
+
+}  // namespace
+
+std::string digitRow(std::string_view callerNumber, std::int16_t row) {
+  std::string line;
+  appendDigitRow(line, callerNumber, row);
   return line;
 }
 
 std::string creditLine(const CreditVersions& credit) {
-  std::string line = "@X0FT@X07his @X0FS@X07creen @X0FG@X07enerated @X0FB@X07y @X0FV@X07or@X0FLUX ";
-  appendVersionForm(line, credit.creditProgramVersion);
-  line += " @X0FF@X07or @X0FZ@X07el@X0FDOR ";
-  appendVersionForm(line, credit.creditHostVersion);
+  std::string line;
+  appendCreditLine(line, credit);
   return line;
 }
 
@@ -85,11 +96,15 @@ std::string displayFileContent(std::string_view greetingChoice, std::string_view
   addLine(greetingLine(greetingChoice));
   addLine("");
   addLine("");
-  for (std::int16_t row = 1; row <= DigitFont::rows; ++row) addLine(digitRow(callerNumber, row));
+  for (std::int16_t row = 1; row <= DigitFont::rows; ++row) {
+    appendDigitRow(content, callerNumber, row);
+    content += lineEnd;
+  }
   addLine("");
   for (std::string_view line : statisticsLines) addLine(line);
   addLine("");
-  addLine(creditLine(credit));
+  appendCreditLine(content, credit);
+  content += lineEnd;
   addLine("");
   addLine(pauseLine);
   return content;
