@@ -32,6 +32,11 @@ class DosPathResolver {
   // the rest of `path` spelled as formed.
   std::string firstGuess(std::string_view path) const;
 
+  // `path` with its directories looked up as `resolve` does, and its last
+  // component kept as formed: the file names the program forms itself are
+  // usually spelled so on disk, even where the directories above are not.
+  std::optional<std::string> withDirectoriesFound(std::string_view path);
+
   // The existing POSIX path that `path` names, each component looked up in
   // the listing of its directory: the exact spelling if there is one,
   // otherwise the first entry in byte order that `namesMatch`. With
@@ -46,11 +51,14 @@ class DosPathResolver {
   };
 
   Start longestFound(const DosPath& split) const;
+  // Finds every component but the last; `found` becomes their path on disk.
+  bool findDirectories(const DosPath& split, std::string& found);
   std::optional<std::string> findEntry(const std::string& directory, std::string_view formed);
-  const std::vector<std::string>* listing(const std::string& directory);
+  // The names in `directory`, each followed by a NUL byte.
+  const std::string* listing(const std::string& directory);
 
   std::map<std::string, std::string> directories_;  // formed spelling -> on disk
-  std::map<std::string, std::vector<std::string>> listings_;
+  std::map<std::string, std::string> listings_;
 };
 
 }  // namespace vorlux

@@ -27,11 +27,20 @@ bool hasHighBytes(std::string_view text) {
   return false;
 }
 
-std::string join(const std::string& directory, std::string_view name) {
-  std::string joined = directory;
-  if (!joined.empty() && joined != "/") joined += '/';
-  joined += name;
-  return joined;
+void append(std::string& path, std::string_view name) {
+  if (!path.empty() && path != "/") path += '/';
+  path += name;
+}
+
+// The UTF-8 text a name with CP437 letters may be stored as; empty when the
+// name is plain ASCII.
+std::string utf8Spelling(std::string_view formed) {
+  return hasHighBytes(formed) ? cp437ToUtf8(formed) : std::string();
+}
+
+bool matches(std::string_view formed, std::string_view utf8, std::string_view entry) {
+  return equalIgnoringAsciiCase(formed, entry) ||
+         (!utf8.empty() && equalIgnoringAsciiCase(utf8, entry));
 }
 
 std::string orCurrentDirectory(std::string path) {
@@ -64,21 +73,23 @@ DosPath splitDosPath(std::string_view path) {
 }
 
 bool namesMatch(std::string_view formed, std::string_view entry) {
-  return equalIgnoringAsciiCase(formed, entry) ||
-         (hasHighBytes(formed) && equalIgnoringAsciiCase(cp437ToUtf8(formed), entry));
+  return matches(formed, utf8Spelling(formed), entry);
 }
 
 DosPathResolver::Start DosPathResolver::longestFound(const DosPath& split) const {
-  Start start{split.fromRoot ? "/" : "", 0};
-  std::string formed = start.found;
+  std::string formed = split.fromRoot ? "/" : "";
+  const std::string* found = nullptr;
+  std::size_t next = 0;
   // Every directory on the way to one that was found was found too.
   for (std::size_t i = 0; i + 1 < split.components.size(); ++i) {
-    formed = join(formed, split.components[i]);
+    append(formed, split.components[i]);
     const auto known = directories_.find(formed);
     if (known == directories_.end()) break;
-    start = {known->second, i + 1};
+    found = &known->second;
+    next = i + 1;
   }
-  return start;
+  if (found == nullptr) return {split.fromRoot ? "/" : "", 0};
+  return {*found, next};
 }
 
 std::string DosPathResolver::firstGuess(std::string_view path) const {
@@ -87,50 +98,75 @@ std::string DosPathResolver::firstGuess(std::string_view path) const {
   const Start start = longestFound(split);
   std::string guess = start.found;
   for (std::size_t i = start.next; i < split.components.size(); ++i) {
-    guess = join(guess, split.components[i]);
+    append(guess, split.components[i]);
   }
   return orCurrentDirectory(std::move(guess));
 }
 
-std::optional<std::string> DosPathResolver::resolve(std::string_view path, bool lastMayBeMissing) {
-  const DosPath split = splitDosPath(path);
+bool DosPathResolver::findDirectories(const DosPath& split, std::string& found) {
   const Start start = longestFound(split);
   std::string formed = split.fromRoot ? "/" : "";
-  for (std::size_t i = 0; i < start.next; ++i) formed = join(formed, split.components[i]);
-  std::string found = start.found;
-  for (std::size_t i = start.next; i < split.components.size(); ++i) {
+  for (std::size_t i = 0; i < start.next; ++i) append(formed, split.components[i]);
+  found = start.found;
+  for (std::size_t i = start.next; i + 1 < split.components.size(); ++i) {
     const std::string_view component = split.components[i];
-    const bool isLast = i + 1 == split.components.size();
-    formed = join(formed, component);
+    append(formed, component);
     const std::optional<std::string> name = findEntry(orCurrentDirectory(found), component);
-    if (!name && !(isLast && lastMayBeMissing)) return std::nullopt;
-    found = join(found, name ? *name : component);
-    if (!isLast) directories_[formed] = found;
+    if (!name) return false;
+    append(found, *name);
+    directories_[formed] = found;
+  }
+  return true;
+}
+
+std::optional<std::string> DosPathResolver::withDirectoriesFound(std::string_view path) {
+  const DosPath split = splitDosPath(path);
+  std::string found;
+  if (!findDirectories(split, found)) return std::nullopt;
+  if (!split.components.empty()) append(found, split.components.back());
+  return orCurrentDirectory(std::move(found));
+}
+
+std::optional<std::string> DosPathResolver::resolve(std::string_view path, bool lastMayBeMissing) {
+  const DosPath split = splitDosPath(path);
+  std::string found;
+  if (!findDirectories(split, found)) return std::nullopt;
+  if (!split.components.empty()) {
+    const std::string_view last = split.components.back();
+    const std::optional<std::string> name = findEntry(orCurrentDirectory(found), last);
+    if (!name && !lastMayBeMissing) return std::nullopt;
+    append(found, name ? *name : last);
   }
   return orCurrentDirectory(std::move(found));
 }
 
 std::optional<std::string> DosPathResolver::findEntry(const std::string& directory,
                                                       std::string_view formed) {
-  const std::vector<std::string>* entries = listing(directory);
-  if (entries == nullptr) return std::nullopt;
-  const std::string* best = nullptr;
-  for (const std::string& name : *entries) {
-    if (name == formed) return name;
-    if (namesMatch(formed, name) && (best == nullptr || name < *best)) best = &name;
+  const std::string* names = listing(directory);
+  if (names == nullptr) return std::nullopt;
+  const std::string utf8 = utf8Spelling(formed);
+  std::optional<std::string_view> best;
+  for (std::size_t start = 0, end; start < names->size(); start = end + 1) {
+    end = names->find('\0', start);
+    const std::string_view name = std::string_view(*names).substr(start, end - start);
+    if (name == formed) return std::string(name);
+    if (matches(formed, utf8, name) && (!best || name < *best)) best = name;
   }
-  if (best == nullptr) return std::nullopt;
-  return *best;
+  if (!best) return std::nullopt;
+  return std::string(*best);
 }
 
-const std::vector<std::string>* DosPathResolver::listing(const std::string& directory) {
+const std::string* DosPathResolver::listing(const std::string& directory) {
   if (const auto known = listings_.find(directory); known != listings_.end()) {
     return &known->second;
   }
   DIR* stream = opendir(directory.c_str());
   if (stream == nullptr) return nullptr;
-  std::vector<std::string> names;
-  while (const dirent* entry = readdir(stream)) names.emplace_back(entry->d_name);
+  std::string names;
+  while (const dirent* entry = readdir(stream)) {
+    names += entry->d_name;
+    names += '\0';
+  }
   closedir(stream);
   return &listings_.emplace(directory, std::move(names)).first->second;
 }

@@ -108,9 +108,8 @@ std::optional<Target> followLinks(std::string path) {
 // counts as read-only for everyone, as DOS's read-only attribute did.
 bool mayWrite(const Target& target, const Ids& ids) {
   if ((target.status.st_mode & anyWriteBit) == 0) return false;
-  if (ids.user != 0 && target.status.st_uid == ids.user) {
-    return (target.status.st_mode & S_IWUSR) != 0;
-  }
+  if (ids.user == 0) return true;
+  if (target.status.st_uid == ids.user) return (target.status.st_mode & S_IWUSR) != 0;
   return faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
@@ -233,7 +232,11 @@ class PosixFileSystem : public FileSystem {
 
  private:
   int openFound(std::string_view path) {
-    const int fd = ::open(resolver_.firstGuess(path).c_str(), readFlags);
+    int fd = ::open(resolver_.firstGuess(path).c_str(), readFlags);
+    if (fd >= 0 || !notFound(errno)) return fd;
+    const std::optional<std::string> inFound = resolver_.withDirectoriesFound(path);
+    if (!inFound) return -1;
+    fd = ::open(inFound->c_str(), readFlags);
     if (fd >= 0 || !notFound(errno)) return fd;
     const std::optional<std::string> found = resolver_.resolve(path, false);
     if (!found) return -1;
@@ -242,6 +245,10 @@ class PosixFileSystem : public FileSystem {
 
   std::optional<Target> findForWriting(std::string_view path) {
     std::optional<Target> guessed = followLinks(resolver_.firstGuess(path));
+    if (guessed && guessed->exists) return guessed;
+    const std::optional<std::string> inFound = resolver_.withDirectoriesFound(path);
+    if (!inFound) return std::nullopt;
+    guessed = followLinks(*inFound);
     if (guessed && guessed->exists) return guessed;
     const std::optional<std::string> found = resolver_.resolve(path, true);
     if (!found) return std::nullopt;
