@@ -23,9 +23,8 @@ DosPath splitDosPath(std::string_view path);
 // their UTF-8 text.
 bool namesMatch(std::string_view formed, std::string_view entry);
 
-// Looks DOS paths up on disk. It keeps the directories it has found and the
-// listings it has read, so that a run lists each directory at most once and
-// every path under a directory found once starts from there.
+// Looks DOS paths up on disk. It keeps the directories it has found, so that
+// a run looks each one up once and every path under it starts from there.
 class DosPathResolver {
  public:
   // The POSIX path to try first: the longest directory found so far, then
@@ -54,11 +53,7 @@ class DosPathResolver {
   // Finds every component but the last; `found` becomes their path on disk.
   bool findDirectories(const DosPath& split, std::string& found);
   std::optional<std::string> findEntry(const std::string& directory, std::string_view formed);
-  // The names in `directory`, each followed by a NUL byte.
-  const std::string* listing(const std::string& directory);
-
   std::map<std::string, std::string> directories_;  // formed spelling -> on disk
-  std::map<std::string, std::string> listings_;
 };
 
 }  // namespace vorlux

@@ -1,5 +1,7 @@
 #include <dirent.h>
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
 
@@ -62,6 +64,8 @@ std::string withSlashes(std::string_view path) {
 DosPath splitDosPath(std::string_view path) {
   DosPath split;
   split.fromRoot = !path.empty() && isSeparator(path.front());
+  split.components.reserve(
+      static_cast<std::size_t>(std::count_if(path.begin(), path.end(), isSeparator)) + 1);
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = start;
@@ -142,33 +146,20 @@ std::optional<std::string> DosPathResolver::resolve(std::string_view path, bool 
 
 std::optional<std::string> DosPathResolver::findEntry(const std::string& directory,
                                                       std::string_view formed) {
-  const std::string* names = listing(directory);
-  if (names == nullptr) return std::nullopt;
+  DIR* stream = opendir(directory.c_str());
+  if (stream == nullptr) return std::nullopt;
   const std::string utf8 = utf8Spelling(formed);
-  std::optional<std::string_view> best;
-  for (std::size_t start = 0, end; start < names->size(); start = end + 1) {
-    end = names->find('\0', start);
-    const std::string_view name = std::string_view(*names).substr(start, end - start);
-    if (name == formed) return std::string(name);
+  std::optional<std::string> best;
+  while (const dirent* entry = readdir(stream)) {
+    const std::string_view name = entry->d_name;
+    if (name == formed) {
+      best = name;
+      break;
+    }
     if (matches(formed, utf8, name) && (!best || name < *best)) best = name;
   }
-  if (!best) return std::nullopt;
-  return std::string(*best);
-}
-
-const std::string* DosPathResolver::listing(const std::string& directory) {
-  if (const auto known = listings_.find(directory); known != listings_.end()) {
-    return &known->second;
-  }
-  DIR* stream = opendir(directory.c_str());
-  if (stream == nullptr) return nullptr;
-  std::string names;
-  while (const dirent* entry = readdir(stream)) {
-    names += entry->d_name;
-    names += '\0';
-  }
   closedir(stream);
-  return &listings_.emplace(directory, std::move(names)).first->second;
+  return best;
 }
 
 }  // namespace vorlux

@@ -61,7 +61,7 @@ TEST_F(ScratchDirectory, ResolvesEachComponentExactlyThenWithoutCase) {
   for (const auto& c : cases) {
     EXPECT_EQ(resolve(c.formed, false), std::optional<std::string>(c.resolved)) << c.formed;
   }
-  // Directories and listings kept from earlier lookups lead to the same results.
+  // Directories kept from earlier lookups lead to the same results.
   DosPathResolver resolver;
   for (int pass = 0; pass < 2; ++pass) {
     for (const auto& c : cases) {
