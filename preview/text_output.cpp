@@ -17,20 +17,6 @@ constexpr char16_t controlGlyphs[32] = {
 
 constexpr char32_t houseGlyph = 0x2302;  // byte 0x7F
 
-// Every glyph of CP437 lies in the Basic Multilingual Plane.
-void appendUtf8(std::string& text, char32_t code) {
-  if (code < 0x80) {
-    text += static_cast<char>(code);
-  } else if (code < 0x800) {
-    text += static_cast<char>(0xC0 | (code >> 6));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    text += static_cast<char>(0xE0 | (code >> 12));
-    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 // Starts from SGR 0 so that no earlier blink or brightness lingers.
 void appendSgr(std::string& text, unsigned char attribute) {
   text += "\x1b[0;";
