@@ -13,14 +13,6 @@ bool FakeFileSystem::failsNow(FileCall call) {
 
 void FakeFileSystem::failCall(FileCall call, int occurrence) { failAt_[call] = occurrence; }
 
-bool FakeFileSystem::mayCreate(std::string_view path) const {
-  if (writableDirectories.contains("")) return true;
-  const auto lastSeparator = path.rfind('\\');
-  const std::string directory(
-      path.substr(0, lastSeparator == std::string_view::npos ? 0 : lastSeparator));
-  return writableDirectories.contains(directory);
-}
-
 bool FakeFileSystem::openForReading(std::string_view path, FileHandle& file) {
   opened.emplace_back(path);
   if (failsNow(FileCall::openForReading)) return false;
@@ -54,7 +46,6 @@ bool FakeFileSystem::replaceFile(std::string_view path, std::string_view content
   if (failsNow(FileCall::replaceFile)) return false;
   const std::string key(path);
   if (inputs_.contains(key) || readOnly.contains(key)) return false;
-  if (!files.contains(key) && !mayCreate(path)) return false;
   files[key] = content;
   return true;
 }

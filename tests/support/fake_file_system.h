@@ -26,8 +26,6 @@ class FakeFileSystem : public FileSystem {
   // Makes the `occurrence`-th call (counting from 1) of `call` fail.
   void failCall(FileCall call, int occurrence);
 
-  // Directories where files can be created: "" allows any.
-  std::set<std::string> writableDirectories = {""};
   std::set<std::string> readOnly;
   std::map<std::string, std::string> files;
   std::vector<std::string> opened;    // every path opened for reading, in order
@@ -43,7 +41,6 @@ class FakeFileSystem : public FileSystem {
   };
 
   bool failsNow(FileCall call);
-  bool mayCreate(std::string_view path) const;
 
   std::map<FileCall, int> calls_;
   std::map<FileCall, int> failAt_;
