@@ -218,14 +218,8 @@ class PosixFileSystem : public FileSystem {
     }
     const Ids ids = effectiveIds();
     if (target->exists && (isInput(target->status) || !mayWrite(*target, ids))) return false;
-    switch (replaceThroughTemporary(*target, content, ids)) {
-      case Replaced::done:
-        return true;
-      case Replaced::failed:
-        return false;
-      case Replaced::noTemporary:
-        break;
-    }
+    const Replaced replaced = replaceThroughTemporary(*target, content, ids);
+    if (replaced != Replaced::noTemporary) return replaced == Replaced::done;
     // A directory that takes no new file, or a rename that is refused.
     return rewriteInPlace(target->path, content);
   }

@@ -195,14 +195,8 @@ class Win32FileSystem : public FileSystem {
     const Existing existing = examine(wide);
     if (existing.exists && !existing.regular) return rewriteInPlace(wide, content);
     if (existing.readOnly || isInput(existing.identity)) return false;
-    switch (replaceThroughTemporary(wide, existing.exists, content)) {
-      case Replaced::done:
-        return true;
-      case Replaced::failed:
-        return false;
-      case Replaced::noTemporary:
-        break;
-    }
+    const Replaced replaced = replaceThroughTemporary(wide, existing.exists, content);
+    if (replaced != Replaced::noTemporary) return replaced == Replaced::done;
     // A directory that takes no new file, or a file the host will not let go.
     return rewriteInPlace(wide, content);
   }
