@@ -180,7 +180,7 @@ bool rewriteInPlace(const std::string& path, std::string_view content) {
 
 class PosixFileSystem : public FileSystem {
  public:
-  // A run reads two files.
+  // A run reads two files, one of them twice.
   PosixFileSystem() { inputs_.reserve(2); }
 
   bool openForReading(std::string_view path, FileHandle& file) override {
@@ -191,7 +191,7 @@ class PosixFileSystem : public FileSystem {
       ::close(fd);
       return false;
     }
-    inputs_.push_back(identityOf(status));
+    if (!isInput(status)) inputs_.push_back(identityOf(status));
     file.id = fd;
     return true;
   }
