@@ -2,7 +2,6 @@
 // backslashes) on a case-sensitive POSIX file system.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,21 +9,15 @@
 
 namespace vorlux {
 
-struct DosPath {
-  bool fromRoot = false;
-  std::vector<std::string_view> components;
-};
-
-// Splits at '\' and '/', skipping empty components.
-DosPath splitDosPath(std::string_view path);
-
 // Whether directory entry `entry` is a spelling of the formed name: equal
 // with ASCII letters compared without case, either as the CP437 bytes or as
 // their UTF-8 text.
 bool namesMatch(std::string_view formed, std::string_view entry);
 
-// Looks DOS paths up on disk. It keeps the directories it has found, so that
-// a run looks each one up once and every path under it starts from there.
+// Looks DOS paths up on disk. A path's components are the bytes between
+// separators ('\\' and '/'); empty ones are skipped, and a leading separator
+// means the root. It keeps the directories it has found, so that a run looks
+// each one up once and every path under it starts from there.
 class DosPathResolver {
  public:
   // The POSIX path to try first: the longest directory found so far, then
@@ -44,16 +37,18 @@ class DosPathResolver {
   std::optional<std::string> resolve(std::string_view path, bool lastMayBeMissing);
 
  private:
-  struct Start {
-    std::string found;     // on disk
-    std::size_t next = 0;  // the first component not yet found
+  struct Directory {
+    std::string formed;  // the path up to it, as formed
+    std::string onDisk;
   };
 
-  Start longestFound(const DosPath& split) const;
-  // Finds every component but the last; `found` becomes their path on disk.
-  bool findDirectories(const DosPath& split, std::string& found);
+  // The longest directory found so far that `path` lies in, or null.
+  const Directory* longestFound(std::string_view path) const;
+  // Finds every component but the last: `found` becomes their path on disk,
+  // and `last` is the last component as formed.
+  bool findDirectories(std::string_view path, std::string& found, std::string_view& last);
   std::optional<std::string> findEntry(const std::string& directory, std::string_view formed);
-  std::map<std::string, std::string> directories_;  // formed spelling -> on disk
+  std::vector<Directory> directories_;  // a run finds two or three
 };
 
 }  // namespace vorlux

@@ -1,7 +1,5 @@
 #include <dirent.h>
 
-#include <algorithm>
-
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
 
@@ -56,87 +54,81 @@ std::string withSlashes(std::string_view path) {
   for (char& byte : posix) {
     if (byte == '\\') byte = '/';
   }
-  return orCurrentDirectory(std::move(posix));
+  return posix;
+}
+
+// The component at or after `position`, which is left at its end; empty when
+// no component is left.
+std::string_view nextComponent(std::string_view path, std::size_t& position) {
+  while (position < path.size() && isSeparator(path[position])) ++position;
+  const std::size_t start = position;
+  while (position < path.size() && !isSeparator(path[position])) ++position;
+  return path.substr(start, position - start);
 }
 
 }  // namespace
-
-DosPath splitDosPath(std::string_view path) {
-  DosPath split;
-  split.fromRoot = !path.empty() && isSeparator(path.front());
-  split.components.reserve(
-      static_cast<std::size_t>(std::count_if(path.begin(), path.end(), isSeparator)) + 1);
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = start;
-    while (end < path.size() && !isSeparator(path[end])) ++end;
-    if (end > start) split.components.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return split;
-}
 
 bool namesMatch(std::string_view formed, std::string_view entry) {
   return matches(formed, utf8Spelling(formed), entry);
 }
 
-DosPathResolver::Start DosPathResolver::longestFound(const DosPath& split) const {
-  std::string formed = split.fromRoot ? "/" : "";
-  const std::string* found = nullptr;
-  std::size_t next = 0;
-  // Every directory on the way to one that was found was found too.
-  for (std::size_t i = 0; i + 1 < split.components.size(); ++i) {
-    append(formed, split.components[i]);
-    const auto known = directories_.find(formed);
-    if (known == directories_.end()) break;
-    found = &known->second;
-    next = i + 1;
+const DosPathResolver::Directory* DosPathResolver::longestFound(std::string_view path) const {
+  const Directory* longest = nullptr;
+  for (const Directory& directory : directories_) {
+    const std::size_t length = directory.formed.size();
+    if (path.size() > length && isSeparator(path[length]) && path.starts_with(directory.formed) &&
+        (longest == nullptr || length > longest->formed.size())) {
+      longest = &directory;
+    }
   }
-  if (found == nullptr) return {split.fromRoot ? "/" : "", 0};
-  return {*found, next};
+  return longest;
 }
 
 std::string DosPathResolver::firstGuess(std::string_view path) const {
-  if (directories_.empty()) return withSlashes(path);
-  const DosPath split = splitDosPath(path);
-  const Start start = longestFound(split);
-  std::string guess = start.found;
-  for (std::size_t i = start.next; i < split.components.size(); ++i) {
-    append(guess, split.components[i]);
-  }
-  return orCurrentDirectory(std::move(guess));
+  const Directory* known = longestFound(path);
+  if (known == nullptr) return orCurrentDirectory(withSlashes(path));
+  return known->onDisk + withSlashes(path.substr(known->formed.size()));
 }
 
-bool DosPathResolver::findDirectories(const DosPath& split, std::string& found) {
-  const Start start = longestFound(split);
-  std::string formed = split.fromRoot ? "/" : "";
-  for (std::size_t i = 0; i < start.next; ++i) append(formed, split.components[i]);
-  found = start.found;
-  for (std::size_t i = start.next; i + 1 < split.components.size(); ++i) {
-    const std::string_view component = split.components[i];
-    append(formed, component);
+bool DosPathResolver::findDirectories(std::string_view path, std::string& found,
+                                      std::string_view& last) {
+  const Directory* known = longestFound(path);
+  std::size_t position = 0;
+  if (known != nullptr) {
+    position = known->formed.size();
+    found = known->onDisk;
+  } else {
+    found = !path.empty() && isSeparator(path.front()) ? "/" : "";
+  }
+  std::string_view component = nextComponent(path, position);
+  for (;;) {
+    std::size_t next = position;
+    const std::string_view after = nextComponent(path, next);
+    if (after.empty()) break;
     const std::optional<std::string> name = findEntry(orCurrentDirectory(found), component);
     if (!name) return false;
     append(found, *name);
-    directories_[formed] = found;
+    directories_.push_back({std::string(path.substr(0, position)), found});
+    component = after;
+    position = next;
   }
+  last = component;
   return true;
 }
 
 std::optional<std::string> DosPathResolver::withDirectoriesFound(std::string_view path) {
-  const DosPath split = splitDosPath(path);
   std::string found;
-  if (!findDirectories(split, found)) return std::nullopt;
-  if (!split.components.empty()) append(found, split.components.back());
+  std::string_view last;
+  if (!findDirectories(path, found, last)) return std::nullopt;
+  if (!last.empty()) append(found, last);
   return orCurrentDirectory(std::move(found));
 }
 
 std::optional<std::string> DosPathResolver::resolve(std::string_view path, bool lastMayBeMissing) {
-  const DosPath split = splitDosPath(path);
   std::string found;
-  if (!findDirectories(split, found)) return std::nullopt;
-  if (!split.components.empty()) {
-    const std::string_view last = split.components.back();
+  std::string_view last;
+  if (!findDirectories(path, found, last)) return std::nullopt;
+  if (!last.empty()) {
     const std::optional<std::string> name = findEntry(orCurrentDirectory(found), last);
     if (!name && !lastMayBeMissing) return std::nullopt;
     append(found, name ? *name : last);
@@ -149,8 +141,13 @@ std::optional<std::string> DosPathResolver::findEntry(const std::string& directo
   DIR* stream = opendir(directory.c_str());
   if (stream == nullptr) return std::nullopt;
   const std::string utf8 = utf8Spelling(formed);
+  // Most entries differ from the name in their first letter already.
+  const char initial = asciiLower(formed.front());
+  const char utf8Initial = utf8.empty() ? initial : asciiLower(utf8.front());
   std::optional<std::string> best;
   while (const dirent* entry = readdir(stream)) {
+    const char entryInitial = asciiLower(entry->d_name[0]);
+    if (entryInitial != initial && entryInitial != utf8Initial) continue;
     const std::string_view name = entry->d_name;
     if (name == formed) {
       best = name;

@@ -17,15 +17,6 @@ std::optional<std::string> resolve(std::string_view formed, bool lastMayBeMissin
   return resolver.resolve(formed, lastMayBeMissing);
 }
 
-TEST(SplitDosPath, SeparatorsAndEmptyComponents) {
-  const DosPath split = splitDosPath("\\\\A/B\\\\C\\");
-  EXPECT_TRUE(split.fromRoot);
-  EXPECT_EQ(split.components, (std::vector<std::string_view>{"A", "B", "C"}));
-  EXPECT_FALSE(splitDosPath("C:\\X").fromRoot);
-  EXPECT_EQ(splitDosPath("C:\\X").components, (std::vector<std::string_view>{"C:", "X"}));
-  EXPECT_TRUE(splitDosPath("").components.empty());
-}
-
 TEST(NamesMatch, AsciiCaseAndCp437AsUtf8) {
   EXPECT_TRUE(namesMatch("SYSDAT1.DAT", "sysdat1.dat"));
   EXPECT_TRUE(namesMatch("M\x81LL", "m\xC3\xBCll"));
@@ -50,6 +41,8 @@ TEST_F(ScratchDirectory, ResolvesEachComponentExactlyThenWithoutCase) {
       {"HOST\\SYSDAT1.DAT", "host/sysdat1.dat"},
       {"host\\sysdat1.dat", "host/sysdat1.dat"},
       {"HOST\\\\SYSDAT1.DAT", "host/sysdat1.dat"},
+      {"HOST\\", "host"},
+      {".\\HOST\\SYSDAT1.DAT", "./host/sysdat1.dat"},
       {"HOST/SYSDAT1.DAT", "host/sysdat1.dat"},
       {"HOST\\..\\HOST\\.\\SYSDAT1.DAT", "host/../host/./sysdat1.dat"},
       {"HOST\\DISPLAY\\X", "host/Display/x"},  // first of several in byte order
@@ -99,6 +92,7 @@ TEST_F(ScratchDirectory, PathsFromTheRoot) {
         byte == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(byte)));
   }
   EXPECT_EQ(resolve(formed, false), (root_ / "Host" / "SYSDAT1.DAT").string());
+  EXPECT_EQ(resolve("\\" + formed, false), (root_ / "Host" / "SYSDAT1.DAT").string());
 }
 
 }  // namespace
