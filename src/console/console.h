@@ -1,7 +1,7 @@
 // Console output as coloured segments on an 80-column text screen. Keeps the
 // cursor column so that an item that would not fit on the rest of a line
 // starts the next one, the way the DOS console this program was made for
-// behaved.
+// behaved. Output is collected until it is flushed.
 #pragma once
 
 #include <span>
@@ -24,9 +24,10 @@ struct Segment {
 using MessageLine = std::vector<std::string_view>;
 
 struct Console {
-  explicit Console(Terminal& sink) : terminal(sink) {}
+  explicit Console(Terminal& sink);
 
   Terminal& terminal;
+  ConsoleOutput pending;
   int column = 0;
   int colour = -1;  // none set yet
 };
@@ -41,5 +42,12 @@ void writeItem(Console& console, std::string_view text);
 void endLine(Console& console);
 
 void writeSegments(Console& console, std::span<const Segment> segments, bool endsLine);
+
+// Shows everything written so far.
+void flushConsole(Console& console);
+
+// Shows the rest and gives the terminal back its own colours; the last call
+// of a run.
+void finishConsole(Console& console);
 
 }  // namespace vorlux

@@ -36,6 +36,7 @@ TEST(LineFitting, BreaksBeforeAnItemThatDoesNotFitOnTheRestOfTheLine) {
     Console console(terminal);
     console.column = c.startColumn;
     writeItem(console, c.item);
+    flushConsole(console);
     EXPECT_EQ(terminal.plain, c.shown);
     EXPECT_EQ(console.column, c.columnAfter);
   }
@@ -44,9 +45,10 @@ TEST(LineFitting, BreaksBeforeAnItemThatDoesNotFitOnTheRestOfTheLine) {
 TEST(WriteSegments, SetsEachColourOnlyWhenItChanges) {
   FakeTerminal terminal;
   Console console(terminal);
-  const Segment segments[] = {{15, "A"}, {15, "B"}, {7, "c"}, {15, "D"}};
+  const Segment segments[] = {{15, "A"}, {15, "B"}, {7, "c"}, {9, ""}, {15, "D"}};
   writeSegments(console, segments, true);
-  EXPECT_EQ(terminal.coloured, "<15>AB<7>c<15>D\n");
+  flushConsole(console);
+  EXPECT_EQ(terminal.coloured, "<15>AB<7>c<15>D\n") << "a colour with no text is never shown";
   EXPECT_EQ(console.colour, 15);
   EXPECT_EQ(console.column, 0);
 }
@@ -55,6 +57,7 @@ TEST(WriteSegments, WithNoSegmentsWritesABareLineEnd) {
   FakeTerminal terminal;
   Console console(terminal);
   writeSegments(console, {}, true);
+  flushConsole(console);
   EXPECT_EQ(terminal.coloured, "\n");
 }
 

@@ -39,6 +39,7 @@ TEST(ShowBanner, SegmentBySegmentInBothEditions) {
     FakeTerminal terminal;
     Console console(terminal);
     showBanner(console, c.banner);
+    flushConsole(console);
     EXPECT_EQ(terminal.coloured, "\n" + c.line1 + line2 + "\n");
     EXPECT_EQ(console.colour, 7);
     const auto line1End = terminal.plain.find('\n', 1);
@@ -75,6 +76,7 @@ TEST(ProgressLine, FitsItemsOnEightyColumns) {
     Console console(terminal);
     showProgress(console, c.hostDirectory, c.screenName, c.callerNumber);
     showDone(console);
+    flushConsole(console);
     EXPECT_EQ(terminal.plain, c.shown);
   }
 }
@@ -84,6 +86,7 @@ TEST(ProgressLine, Colours) {
   Console console(terminal);
   showProgress(console, "ZELDOR", "NUMBER", "42");
   showDone(console);
+  flushConsole(console);
   EXPECT_EQ(terminal.coloured,
             "<10>C<2>reating <10>ZELDOR\\DISPLAY\\NUMBER.BBS F<2>or <10>C<2>aller <10># 42"
             "<2> - <10>DONE \n\n");
@@ -95,6 +98,7 @@ TEST(ProgressLine, FailedCompletionThenMessage) {
   showProgress(console, "Z", "N", "1");
   showFailed(console);
   showError(console, {{"ERROR: ", "Z\\DISPLAY\\N.BBS", " could not be written."}, {"  next"}});
+  flushConsole(console);
   EXPECT_EQ(terminal.coloured,
             "<10>C<2>reating <10>Z\\DISPLAY\\N.BBS F<2>or <10>C<2>aller <10># 1<2> - <12>FAILED\n\n"
             "ERROR: Z\\DISPLAY\\N.BBS could not be written.\n  next\n");
@@ -105,6 +109,7 @@ TEST(ShowError, FitsEachItemAndEndsEachLine) {
   Console console(terminal);
   const std::string longDirectory(70, 'H');
   showError(console, {{"ERROR: ", longDirectory, "\\SYSDAT1.DAT does not exist."}, {"   second"}});
+  flushConsole(console);
   EXPECT_EQ(terminal.coloured,
             "<12>ERROR: " + longDirectory + "\n\\SYSDAT1.DAT does not exist.\n   second\n");
 }
@@ -113,6 +118,7 @@ TEST(ShowExit, EmptyLineThenExitingInLightBlue) {
   FakeTerminal terminal;
   Console console(terminal);
   showExit(console);
+  flushConsole(console);
   EXPECT_EQ(terminal.coloured, "\n<9>Exiting...\n");
 }
 

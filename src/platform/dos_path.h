@@ -20,6 +20,8 @@ bool namesMatch(std::string_view formed, std::string_view entry);
 // each one up once and every path under it starts from there.
 class DosPathResolver {
  public:
+  DosPathResolver() { directories_.reserve(4); }
+
   // The POSIX path to try first: the longest directory found so far, then
   // the rest of `path` spelled as formed.
   std::string firstGuess(std::string_view path) const;
@@ -48,7 +50,7 @@ class DosPathResolver {
   // and `last` is the last component as formed.
   bool findDirectories(std::string_view path, std::string& found, std::string_view& last);
   std::optional<std::string> findEntry(const std::string& directory, std::string_view formed);
-  std::vector<Directory> directories_;  // a run finds two or three
+  std::vector<Directory> directories_;
 };
 
 }  // namespace vorlux

@@ -1,4 +1,6 @@
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
@@ -136,26 +138,34 @@ std::optional<std::string> DosPathResolver::resolve(std::string_view path, bool 
   return orCurrentDirectory(std::move(found));
 }
 
+// Lists the directory with Linux's getdents64 into a buffer on the stack: a
+// listing costs an open, a read or two and a close, and allocates nothing.
 std::optional<std::string> DosPathResolver::findEntry(const std::string& directory,
                                                       std::string_view formed) {
-  DIR* stream = opendir(directory.c_str());
-  if (stream == nullptr) return std::nullopt;
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
   const std::string utf8 = utf8Spelling(formed);
   // Most entries differ from the name in their first letter already.
   const char initial = asciiLower(formed.front());
   const char utf8Initial = utf8.empty() ? initial : asciiLower(utf8.front());
   std::optional<std::string> best;
-  while (const dirent* entry = readdir(stream)) {
-    const char entryInitial = asciiLower(entry->d_name[0]);
-    if (entryInitial != initial && entryInitial != utf8Initial) continue;
-    const std::string_view name = entry->d_name;
-    if (name == formed) {
-      best = name;
-      break;
+  alignas(dirent64) char listing[8192];
+  ssize_t listed;
+  while ((listed = getdents64(fd, listing, sizeof listing)) > 0) {
+    for (ssize_t offset = 0; offset < listed;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(listing + offset);
+      offset += entry->d_reclen;
+      const char entryInitial = asciiLower(entry->d_name[0]);
+      if (entryInitial != initial && entryInitial != utf8Initial) continue;
+      const std::string_view name = entry->d_name;
+      if (name == formed) {
+        ::close(fd);
+        return std::string(name);
+      }
+      if (matches(formed, utf8, name) && (!best || name < *best)) best = name;
     }
-    if (matches(formed, utf8, name) && (!best || name < *best)) best = name;
   }
-  closedir(stream);
+  ::close(fd);
   return best;
 }
 

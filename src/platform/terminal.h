@@ -1,24 +1,36 @@
 // Where console output goes. The console layer decides colours, texts and
-// line ends; a terminal only renders them (escape codes, console attributes
-// or plain text when redirected).
+// line ends and collects them; a terminal only renders them (escape codes,
+// console attributes, or plain text when redirected).
 #pragma once
 
-#include <string_view>
+#include <cstddef>
+#include <string>
+#include <vector>
 
 namespace vorlux {
+
+// Console output waiting to be shown: its bytes, with '\n' ending each line,
+// and where each colour starts. Text before the first change is in the
+// colour last shown.
+struct ConsoleOutput {
+  struct ColourChange {
+    std::size_t offset;  // into `text`
+    int foreground;      // a PC palette number, 0-15, on black
+  };
+
+  std::string text;
+  std::vector<ColourChange> colours;
+};
 
 class Terminal {
  public:
   virtual ~Terminal() = default;
 
-  // Makes `foreground` (a PC palette number, 0-15) on black the current colour.
-  virtual void setColour(int foreground) = 0;
-  virtual void write(std::string_view text) = 0;
-  virtual void endLine() = 0;
-  // Makes everything written so far visible.
-  virtual void flush() = 0;
-  // Restores the terminal's own colours and flushes; the last call of a run.
-  virtual void finish() = 0;
+  // Shows `output`; all of it is visible when this returns.
+  virtual void show(const ConsoleOutput& output) = 0;
+  // Shows the last output of a run, then gives the terminal back its own
+  // colours.
+  virtual void finish(const ConsoleOutput& output) = 0;
 };
 
 }  // namespace vorlux

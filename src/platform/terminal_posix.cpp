@@ -1,9 +1,10 @@
 // Standard output on POSIX: SGR colour sequences on a terminal, plain text
-// when redirected. Output is collected and written in few system calls.
+// when redirected. Each show is one write.
 #include <errno.h>
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/native.h"
 #include "platform/palette.h"
@@ -11,40 +12,55 @@
 namespace vorlux {
 namespace {
 
+constexpr std::string_view resetColours = "\x1b[0m";
+
+void writeAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // nowhere to report it
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// The text with an SGR sequence where each colour starts.
+std::string withSgr(const ConsoleOutput& output) {
+  std::string text;
+  text.reserve(output.text.size() + 8 * output.colours.size() + resetColours.size());
+  std::size_t shown = 0;
+  for (const ConsoleOutput::ColourChange& change : output.colours) {
+    text.append(output.text, shown, change.offset - shown);
+    text += "\x1b[";
+    text += std::to_string(sgrForeground[change.foreground & 15]);
+    text += ";40m";
+    shown = change.offset;
+  }
+  text.append(output.text, shown);
+  return text;
+}
+
 class PosixTerminal : public Terminal {
  public:
-  PosixTerminal() : coloured_(isatty(STDOUT_FILENO) == 1) { pending_.reserve(4096); }
-
-  void setColour(int foreground) override {
-    if (!coloured_) return;
-    pending_ += "\x1b[" + std::to_string(sgrForeground[foreground & 15]) + ";40m";
-    colourSet_ = true;
+  void show(const ConsoleOutput& output) override {
+    if (!coloured_) return writeAll(output.text);
+    writeAll(colouredText(output));
   }
 
-  void write(std::string_view text) override { pending_ += text; }
-
-  void endLine() override { pending_ += '\n'; }
-
-  void flush() override {
-    std::string_view unwritten = pending_;
-    while (!unwritten.empty()) {
-      const ssize_t written = ::write(STDOUT_FILENO, unwritten.data(), unwritten.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) break;  // nowhere to report it
-      unwritten.remove_prefix(static_cast<std::size_t>(written));
-    }
-    pending_.clear();
-  }
-
-  void finish() override {
-    if (colourSet_) pending_ += "\x1b[0m";
-    flush();
+  void finish(const ConsoleOutput& output) override {
+    if (!coloured_) return writeAll(output.text);
+    std::string text = colouredText(output);
+    if (colourSet_) text += resetColours;
+    writeAll(text);
   }
 
  private:
-  const bool coloured_;
+  std::string colouredText(const ConsoleOutput& output) {
+    if (!output.colours.empty()) colourSet_ = true;
+    return withSgr(output);
+  }
+
+  const bool coloured_ = isatty(STDOUT_FILENO) == 1;
   bool colourSet_ = false;
-  std::string pending_;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Standard output on Windows: console attributes and UTF-16 text on a
-// console, plain bytes when redirected. Output is collected and written in
-// few calls; on a console each colour change splits it into pieces.
+// console, plain bytes when redirected, with CR LF line ends. On a console
+// each colour change splits the output into pieces.
 #include "platform/terminal_win32.h"
 
 #include <windows.h>
@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/native.h"
@@ -16,17 +15,19 @@
 namespace vorlux {
 namespace {
 
-constexpr int keepAttribute = -1;
-
 // The most one WriteConsoleW or WriteFile call is given; small enough for the
 // console's own buffer.
 constexpr std::size_t maxTransfer = 1u << 14;
 
-// Text waiting to be written, and the attribute to set before it.
-struct Piece {
-  int attribute = keepAttribute;
-  std::string text;
-};
+std::string withCrLf(std::string_view text) {
+  std::string converted;
+  converted.reserve(text.size() + 32);
+  for (char byte : text) {
+    if (byte == '\n') converted += '\r';
+    converted += byte;
+  }
+  return converted;
+}
 
 bool writeToConsole(const ConsoleCalls& calls, HANDLE console, std::string_view text) {
   const std::u16string utf16 = cp437ToUtf16(text);
@@ -44,14 +45,13 @@ bool writeToConsole(const ConsoleCalls& calls, HANDLE console, std::string_view 
   return true;
 }
 
-bool writeToFile(HANDLE file, std::string_view bytes) {
+void writeToFile(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
     const auto chunk = static_cast<DWORD>(std::min(bytes.size(), maxTransfer));
-    if (WriteFile(file, bytes.data(), chunk, &written, nullptr) == 0 || written == 0) return false;
+    if (WriteFile(file, bytes.data(), chunk, &written, nullptr) == 0 || written == 0) return;
     bytes.remove_prefix(written);
   }
-  return true;
 }
 
 // The attribute the console `output` shows text in, or nothing when `output`
@@ -73,45 +73,32 @@ class Win32Terminal : public Terminal {
         console_(originalAttribute_.has_value()),
         calls_(calls) {}
 
-  // The attribute is background << 4 | foreground; the background is black.
-  void setColour(int foreground) override {
-    if (!console_) return;
-    startPiece(foreground & 15);
-    colourSet_ = true;
-  }
+  void show(const ConsoleOutput& output) override { showPieces(output); }
 
-  void write(std::string_view text) override { pending_.back().text += text; }
-
-  void endLine() override { pending_.back().text += "\r\n"; }
-
-  void flush() override {
-    for (const Piece& piece : pending_) {
-      if (!writePiece(piece)) break;  // nowhere to report it
-    }
-    pending_.assign(1, Piece{});
-  }
-
-  void finish() override {
-    if (colourSet_) startPiece(*originalAttribute_);
-    flush();
+  void finish(const ConsoleOutput& output) override {
+    showPieces(output);
+    if (colourSet_) calls_.setTextAttribute(output_, *originalAttribute_);
   }
 
  private:
-  void startPiece(int attribute) {
-    if (pending_.back().text.empty()) {
-      pending_.back().attribute = attribute;
-    } else {
-      pending_.push_back(Piece{attribute, {}});
+  // Stops at the first call that fails: there is nowhere to report it.
+  void showPieces(const ConsoleOutput& output) {
+    const std::string_view text = output.text;
+    if (!console_) {
+      writeToFile(output_, withCrLf(text));
+      return;
     }
-  }
-
-  bool writePiece(const Piece& piece) {
-    if (!console_) return writeToFile(output_, piece.text);
-    if (piece.attribute != keepAttribute &&
-        calls_.setTextAttribute(output_, static_cast<WORD>(piece.attribute)) == 0) {
-      return false;
+    std::size_t start = 0;
+    for (const ConsoleOutput::ColourChange& change : output.colours) {
+      if (!writeToConsole(calls_, output_, withCrLf(text.substr(start, change.offset - start)))) {
+        return;
+      }
+      // The attribute is background << 4 | foreground; the background is black.
+      if (calls_.setTextAttribute(output_, static_cast<WORD>(change.foreground & 15)) == 0) return;
+      colourSet_ = true;
+      start = change.offset;
     }
-    return writeToConsole(calls_, output_, piece.text);
+    writeToConsole(calls_, output_, withCrLf(text.substr(start)));
   }
 
   const HANDLE output_;
@@ -119,7 +106,6 @@ class Win32Terminal : public Terminal {
   const bool console_;
   const ConsoleCalls calls_;
   bool colourSet_ = false;
-  std::vector<Piece> pending_{Piece{}};
 };
 
 }  // namespace

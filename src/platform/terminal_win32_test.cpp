@@ -29,23 +29,16 @@ constexpr WORD grey = 0x07;
 TEST(Win32Terminal, SetsEachColourAsAnAttributeAndRestoresTheOriginal) {
   consoleLog.clear();
   const auto terminal = win32Terminal(nullptr, WORD{0x1E}, recordingConsole);
-  terminal->setColour(12);
-  terminal->write("ERROR ");
-  terminal->setColour(9);
-  terminal->setColour(10);  // a change with no text after it is not sent
-  terminal->write("\xDB\x84");
-  terminal->endLine();
-  terminal->finish();
-  EXPECT_EQ(consoleLog, u"<12>ERROR <10>\u2588\u00E4\r\n<30>");
+  terminal->show({"ERROR \xDB\x84\n", {{0, 12}, {6, 10}}});
+  terminal->finish({"next\n", {}});
+  EXPECT_EQ(consoleLog, u"<12>ERROR <10>\u2588\u00E4\r\nnext\r\n<30>");
 }
 
 TEST(Win32Terminal, LeavesTheAttributeAloneWithoutColours) {
   consoleLog.clear();
   const auto terminal = win32Terminal(nullptr, grey, recordingConsole);
-  terminal->write("plain");
-  terminal->flush();
-  terminal->write(" text");
-  terminal->finish();
+  terminal->show({"plain", {}});
+  terminal->finish({" text", {}});
   EXPECT_EQ(consoleLog, u"plain text");
 }
 

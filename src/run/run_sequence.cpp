@@ -40,7 +40,7 @@ void closeConfig(Run& run) {
 int commonExit(Run& run) {
   showExit(run.console);
   closeConfig(run);
-  run.console.terminal.finish();
+  finishConsole(run.console);
   return 0;
 }
 
@@ -55,7 +55,7 @@ void writeDisplayFile(Run& run, const RunConfig& settings, std::string_view call
       displayFileContent(settings.greetingChoice, caller, run.edition.credit);
   showProgress(run.console, settings.hostDirectory, settings.screenName, caller);
   // The progress line is on the console before the file is touched.
-  run.console.terminal.flush();
+  flushConsole(run.console);
   step(run, run.files.replaceFile(path, content));
   // Nothing after the host record check sets the trap but the display file.
   if (run.trap.isSet()) {

@@ -1,6 +1,6 @@
 // A terminal for tests that keeps what was shown in two forms: the plain
 // text, and the same text with each colour change marked as "<N>". It also
-// keeps how much of the plain text had been flushed, that is made visible.
+// keeps how much of the plain text was visible after each show.
 #pragma once
 
 #include <string>
@@ -11,18 +11,20 @@ namespace vorlux {
 
 class FakeTerminal : public Terminal {
  public:
-  void setColour(int foreground) override { coloured += "<" + std::to_string(foreground) + ">"; }
-  void write(std::string_view text) override {
-    plain += text;
-    coloured += text;
+  void show(const ConsoleOutput& output) override {
+    std::size_t shown = 0;
+    for (const ConsoleOutput::ColourChange& change : output.colours) {
+      coloured.append(output.text, shown, change.offset - shown);
+      coloured += "<" + std::to_string(change.foreground) + ">";
+      shown = change.offset;
+    }
+    coloured.append(output.text, shown);
+    plain += output.text;
+    visible = plain;
   }
-  void endLine() override {
-    plain += '\n';
-    coloured += '\n';
-  }
-  void flush() override { visible = plain; }
-  void finish() override {
-    flush();
+
+  void finish(const ConsoleOutput& output) override {
+    show(output);
     finished = true;
   }
 
