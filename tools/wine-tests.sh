@@ -27,6 +27,8 @@ case $preset in
 esac
 
 mkdir -p "$WINEPREFIX"
+# A server still up in this prefix from an earlier run would refuse a new one.
+wineserver --kill 2>/dev/null || true
 wineserver --persistent
 trap 'wineserver --kill' EXIT
 # Wine chatters while it sets up a prefix; show that only when it fails.
