@@ -3,7 +3,7 @@
 namespace vorlux {
 
 // Room for a whole run's report, so that collecting it never reallocates.
-Console::Console(Terminal& sink) : terminal(sink) {
+Console::Console(Terminal& sink) : terminal(sink), lineEnd(sink.lineEnd()) {
   pending.text.reserve(1024);
   pending.colours.reserve(64);
 }
@@ -33,7 +33,7 @@ void writeItem(Console& console, std::string_view text) {
 }
 
 void endLine(Console& console) {
-  console.pending.text += '\n';
+  console.pending.text += console.lineEnd;
   console.column = 0;
 }
 

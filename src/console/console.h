@@ -27,6 +27,7 @@ struct Console {
   explicit Console(Terminal& sink);
 
   Terminal& terminal;
+  const std::string_view lineEnd;
   ConsoleOutput pending;
   int column = 0;
   int colour = -1;  // none set yet

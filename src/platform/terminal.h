@@ -5,13 +5,14 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorlux {
 
-// Console output waiting to be shown: its bytes, with '\n' ending each line,
-// and where each colour starts. Text before the first change is in the
-// colour last shown.
+// Console output waiting to be shown: its bytes, each line ended with the
+// terminal's line end, and where each colour starts. Text before the first
+// change is in the colour last shown.
 struct ConsoleOutput {
   struct ColourChange {
     std::size_t offset;  // into `text`
@@ -26,6 +27,8 @@ class Terminal {
  public:
   virtual ~Terminal() = default;
 
+  // "\n", or CR LF where the system ends a console line so.
+  virtual std::string_view lineEnd() const = 0;
   // Shows `output`; all of it is visible when this returns.
   virtual void show(const ConsoleOutput& output) = 0;
   // Shows the last output of a run, then gives the terminal back its own

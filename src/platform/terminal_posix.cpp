@@ -41,6 +41,8 @@ std::string withSgr(const ConsoleOutput& output) {
 
 class PosixTerminal : public Terminal {
  public:
+  std::string_view lineEnd() const override { return "\n"; }
+
   void show(const ConsoleOutput& output) override {
     if (!coloured_) return writeAll(output.text);
     writeAll(colouredText(output));

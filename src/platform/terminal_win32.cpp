@@ -1,6 +1,6 @@
 // Standard output on Windows: console attributes and UTF-16 text on a
-// console, plain bytes when redirected, with CR LF line ends. On a console
-// each colour change splits the output into pieces.
+// console, plain bytes when redirected; CR LF ends a line. On a console each
+// colour change splits the output into pieces.
 #include "platform/terminal_win32.h"
 
 #include <windows.h>
@@ -18,16 +18,6 @@ namespace {
 // The most one WriteConsoleW or WriteFile call is given; small enough for the
 // console's own buffer.
 constexpr std::size_t maxTransfer = 1u << 14;
-
-std::string withCrLf(std::string_view text) {
-  std::string converted;
-  converted.reserve(text.size() + 32);
-  for (char byte : text) {
-    if (byte == '\n') converted += '\r';
-    converted += byte;
-  }
-  return converted;
-}
 
 bool writeToConsole(const ConsoleCalls& calls, HANDLE console, std::string_view text) {
   const std::u16string utf16 = cp437ToUtf16(text);
@@ -73,6 +63,8 @@ class Win32Terminal : public Terminal {
         console_(originalAttribute_.has_value()),
         calls_(calls) {}
 
+  std::string_view lineEnd() const override { return "\r\n"; }
+
   void show(const ConsoleOutput& output) override { showPieces(output); }
 
   void finish(const ConsoleOutput& output) override {
@@ -85,12 +77,12 @@ class Win32Terminal : public Terminal {
   void showPieces(const ConsoleOutput& output) {
     const std::string_view text = output.text;
     if (!console_) {
-      writeToFile(output_, withCrLf(text));
+      writeToFile(output_, text);
       return;
     }
     std::size_t start = 0;
     for (const ConsoleOutput::ColourChange& change : output.colours) {
-      if (!writeToConsole(calls_, output_, withCrLf(text.substr(start, change.offset - start)))) {
+      if (!writeToConsole(calls_, output_, text.substr(start, change.offset - start))) {
         return;
       }
       // The attribute is background << 4 | foreground; the background is black.
@@ -98,7 +90,7 @@ class Win32Terminal : public Terminal {
       colourSet_ = true;
       start = change.offset;
     }
-    writeToConsole(calls_, output_, withCrLf(text.substr(start)));
+    writeToConsole(calls_, output_, text.substr(start));
   }
 
   const HANDLE output_;

@@ -29,17 +29,17 @@ constexpr WORD grey = 0x07;
 TEST(Win32Terminal, SetsEachColourAsAnAttributeAndRestoresTheOriginal) {
   consoleLog.clear();
   const auto terminal = win32Terminal(nullptr, WORD{0x1E}, recordingConsole);
-  terminal->show({"ERROR \xDB\x84\n", {{0, 12}, {6, 10}}});
-  terminal->finish({"next\n", {}});
+  terminal->show({"ERROR \xDB\x84\r\n", {{0, 12}, {6, 10}}});
+  terminal->finish({"next\r\n", {}});
   EXPECT_EQ(consoleLog, u"<12>ERROR <10>\u2588\u00E4\r\nnext\r\n<30>");
 }
 
 TEST(Win32Terminal, LeavesTheAttributeAloneWithoutColours) {
   consoleLog.clear();
   const auto terminal = win32Terminal(nullptr, grey, recordingConsole);
-  terminal->show({"plain", {}});
+  terminal->show({"plain\n", {}});  // a config value's own line feed
   terminal->finish({" text", {}});
-  EXPECT_EQ(consoleLog, u"plain text");
+  EXPECT_EQ(consoleLog, u"plain\n text") << "written as it is, not as a line end";
 }
 
 }  // namespace

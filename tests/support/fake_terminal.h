@@ -11,6 +11,8 @@ namespace vorlux {
 
 class FakeTerminal : public Terminal {
  public:
+  std::string_view lineEnd() const override { return "\n"; }
+
   void show(const ConsoleOutput& output) override {
     std::size_t shown = 0;
     for (const ConsoleOutput::ColourChange& change : output.colours) {
