@@ -96,6 +96,20 @@ bool rewriteInPlace(const std::wstring& path, std::string_view content) {
   return writeFile(handle, content);
 }
 
+// `path` with its file name as the directory spells it: a file moved over
+// another takes the name as the move spells it, and "NUMBER.BBS" would
+// become the name of "number.bbs".
+std::wstring asSpelledOnDisk(const std::wstring& path) {
+  if (path.find_first_of(L"*?") != std::wstring::npos) return path;  // no name, a pattern
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return path;
+  FindClose(search);
+  const auto separator = path.find_last_of(L"\\/:");
+  const std::size_t nameStart = separator == std::wstring::npos ? 0 : separator + 1;
+  return path.substr(0, nameStart) + found.cFileName;
+}
+
 // What stands at the display path now.
 struct Existing {
   bool exists = false;
@@ -129,15 +143,29 @@ Existing examine(const std::wstring& path) {
 constexpr int replaceAttempts = 10;
 constexpr DWORD replaceWait = 10;  // milliseconds
 
+// Replacing a file deletes it, which a host holding it open without
+// FILE_SHARE_DELETE does not allow. Asking first keeps ReplaceFileW from
+// failing half-way (it may leave the old file renamed away, and Wine's leaves
+// a temporary behind on every try).
+bool hostLetsGo(const std::wstring& path) {
+  const HANDLE handle =
+      CreateFileW(path.c_str(), DELETE, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(handle);
+  return true;
+}
+
+bool moveOver(const std::wstring& temporary, const std::wstring& path, bool exists) {
+  // A new file simply moves in.
+  if (!exists) return MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  // ReplaceFileW keeps the old file's attributes and security.
+  return hostLetsGo(path) && ReplaceFileW(path.c_str(), temporary.c_str(), nullptr,
+                                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+}
+
 bool putInPlace(const std::wstring& temporary, const std::wstring& path, bool exists) {
   for (int attempt = 0; attempt < replaceAttempts; ++attempt) {
-    // ReplaceFileW keeps the old file's name spelling, attributes and
-    // security; a new file simply moves in.
-    const bool moved =
-        exists ? ReplaceFileW(path.c_str(), temporary.c_str(), nullptr,
-                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-               : MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-    if (moved) return true;
+    if (moveOver(temporary, path, exists)) return true;
     Sleep(replaceWait);
   }
   return false;
@@ -191,7 +219,7 @@ class Win32FileSystem : public FileSystem {
 
   // Devices and whatever else is not a plain file are written in place.
   bool replaceFile(std::string_view path, std::string_view content) override {
-    const std::wstring wide = widePath(path);
+    const std::wstring wide = asSpelledOnDisk(widePath(path));
     const Existing existing = examine(wide);
     if (existing.exists && !existing.regular) return rewriteInPlace(wide, content);
     if (existing.readOnly || isInput(existing.identity)) return false;
