@@ -2,7 +2,7 @@
 
 namespace vorlux {
 
-// Room for a whole run's report, so that collecting it never reallocates.
+// Room for a usual run's report, so that collecting it rarely reallocates.
 Console::Console(Terminal& sink) : terminal(sink), lineEnd(sink.lineEnd()) {
   pending.text.reserve(1024);
   pending.colours.reserve(64);
