@@ -26,7 +26,7 @@ void writeAll(std::string_view bytes) {
 // The text with an SGR sequence where each colour starts.
 std::string withSgr(const ConsoleOutput& output) {
   std::string text;
-  text.reserve(output.text.size() + 8 * output.colours.size() + resetColours.size());
+  text.reserve(output.text.size() + 8 * output.colours.size());
   std::size_t shown = 0;
   for (const ConsoleOutput::ColourChange& change : output.colours) {
     text.append(output.text, shown, change.offset - shown);
@@ -45,22 +45,16 @@ class PosixTerminal : public Terminal {
 
   void show(const ConsoleOutput& output) override {
     if (!coloured_) return writeAll(output.text);
-    writeAll(colouredText(output));
+    if (!output.colours.empty()) colourSet_ = true;
+    writeAll(withSgr(output));
   }
 
   void finish(const ConsoleOutput& output) override {
-    if (!coloured_) return writeAll(output.text);
-    std::string text = colouredText(output);
-    if (colourSet_) text += resetColours;
-    writeAll(text);
+    show(output);
+    if (colourSet_) writeAll(resetColours);
   }
 
  private:
-  std::string colouredText(const ConsoleOutput& output) {
-    if (!output.colours.empty()) colourSet_ = true;
-    return withSgr(output);
-  }
-
   const bool coloured_ = isatty(STDOUT_FILENO) == 1;
   bool colourSet_ = false;
 };
