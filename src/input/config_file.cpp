@@ -77,7 +77,7 @@ std::optional<std::string> readTextLine(TextReader& reader) {
       if (peekByte(reader) == lineFeed) takeByte(reader);
       break;
     }
-    if (*byte != nul && line.size() < maxLineLength) line += *byte;
+    if (*byte != nul && line.size() < maxConfigLineLength) line += *byte;
     afterLineFeed = *byte == lineFeed;
   }
   // A read error part-way through loses the whole line.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/limits.h"
 
 namespace vorlux {
 
@@ -17,11 +18,6 @@ struct RunConfig {
   std::string screenName;
   std::string greetingChoice;
 };
-
-// The longest line kept, the longest string a DOS program could hold; the
-// rest of a longer line is read past and dropped, so memory stays bounded
-// whatever the file holds.
-constexpr std::size_t maxLineLength = 32767;
 
 // An open text file read line by line through a buffer of its own.
 struct TextReader {
