@@ -1,0 +1,27 @@
+# The DOS editions' end-to-end suite, run inside DOSBox (tests/dos_test.py),
+# and SCRDUMP.EXE, its helper that saves the text screen after a run. The
+# Linux editions it compares with are built in a tree of their own, with the
+# host's compiler.
+option(BUILD_TESTING "Build the DOSBox suite's helper and register the suite" ON)
+if(NOT BUILD_TESTING)
+  return()
+endif()
+enable_testing()
+
+add_executable(scrdump tests/dos/screen_dump.cpp dos/crt0.S dos/runtime.cpp)
+target_include_directories(scrdump PRIVATE src)
+target_compile_options(scrdump PRIVATE ${warnings})
+target_link_options(scrdump PRIVATE -T ${PROJECT_SOURCE_DIR}/dos/exe.ld)
+set_target_properties(scrdump PROPERTIES OUTPUT_NAME SCRDUMP SUFFIX .EXE)
+
+find_program(DOSBOX dosbox REQUIRED)
+find_program(SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+set(linux_tree ${PROJECT_BINARY_DIR}/linux)
+add_custom_target(linux_editions ALL
+  COMMAND env -u CC -u CXX ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${linux_tree}
+          -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+  COMMAND ${CMAKE_COMMAND} --build ${linux_tree} --target vorlux lux-511
+  VERBATIM)
+add_test(NAME dosbox_end_to_end COMMAND ${SYSTEM_PYTHON3} ${PROJECT_SOURCE_DIR}/tests/dos_test.py)
+set_tests_properties(dosbox_end_to_end PROPERTIES ENVIRONMENT
+  "DOSBOX=${DOSBOX};VORLUX_EXE=$<TARGET_FILE:vorlux>;LUX_511_EXE=$<TARGET_FILE:lux-511>;SCRDUMP_EXE=$<TARGET_FILE:scrdump>;VORLUX=${linux_tree}/vorlux;LUX_511=${linux_tree}/lux-511")
