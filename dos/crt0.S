@@ -1,5 +1,5 @@
 /* Start-up of a DOS program built by exe.ld: DOS has set CS:IP and SS:SP
-   from the header, and DS and ES to the PSP. Calls main and ends the process
+   from the header, and DS and ES to the PSP. Runs main and ends the process
    with its result as exit status. */
   .code16
   .section .text.start, "ax"
@@ -35,7 +35,7 @@ run_init:
   addw $4, %si
   jmp run_init
 start_main:
-  calll main
+  calll startProgram     /* main with the command line, from runtime.cpp */
   movb $0x4C, %ah
   int $0x21
 

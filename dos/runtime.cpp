@@ -1,7 +1,8 @@
 // The little of a C and C++ runtime that the DOS programs need, since there
-// is no C library for DOS here: the memory functions the compiler and the
-// standard library's headers call, new and delete over a fixed arena, and
-// stand-ins for the library's error functions, which print and exit.
+// is no C library for DOS here: main's arguments from the command line, the
+// memory functions the compiler and the standard library's headers call, new
+// and delete over a fixed arena, and stand-ins for the library's error
+// functions, which print and exit.
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -72,9 +73,53 @@ void release(void* pointer) {
   if (pointer != nullptr) blockAt(static_cast<char*>(pointer) - headerSize)->free = true;
 }
 
+// The command tail in the PSP: a length byte at 80h, the text from 81h.
+std::uint8_t pspByte(std::uint16_t offset) {
+  std::uint8_t value;
+  asm volatile("movw psp_segment, %%ax\n\tmovw %%ax, %%fs\n\tmovb %%fs:(%%bx), %%al"
+               : "=a"(value)
+               : "b"(offset)
+               : "memory");
+  return value;
+}
+
+constexpr std::uint16_t tailLength = 0x80;
+constexpr std::size_t maxArguments = 64;
+char commandTail[128];
+char emptyName[] = "";
+char* arguments[maxArguments + 2];
+
+// The words of the command tail, split at blanks and tabs, after an empty
+// program name.
+int splitCommandTail() {
+  std::uint8_t length = pspByte(tailLength);
+  if (length > 126) length = 126;
+  for (std::uint8_t i = 0; i < length; ++i) commandTail[i] = static_cast<char>(pspByte(0x81 + i));
+  int count = 0;
+  arguments[count++] = emptyName;
+  for (std::uint8_t i = 0; i < length && count <= static_cast<int>(maxArguments); ++i) {
+    const bool blank = commandTail[i] == ' ' || commandTail[i] == '\t' || commandTail[i] == '\r';
+    if (blank) {
+      commandTail[i] = '\0';
+    } else if (i == 0 || commandTail[i - 1] == '\0') {
+      arguments[count++] = commandTail + i;
+    }
+  }
+  arguments[count] = nullptr;
+  return count;
+}
+
 }  // namespace
 
+// The program's main, by its symbol: C++ does not let a program call main.
+extern "C" int programMain(int argc, char** argv) asm("main");
+
 extern "C" {
+
+int startProgram() {
+  const int count = splitCommandTail();
+  return programMain(count, arguments);
+}
 
 void* memcpy(void* to, const void* from, std::size_t count) {
   void* start = to;

@@ -4,6 +4,9 @@
 // DOS restores the INT 23h and INT 24h vectors from the PSP when the
 // program ends.
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/int21_dos.h"
 #include "platform/limits.h"
@@ -43,6 +46,12 @@ namespace vorlux {
 // value a host could use, and three of them, with the display file's path
 // and the console text, fit the 64 KB data segment.
 extern const std::size_t maxConfigLineLength = 1024;
+
+// "/?" asks for help, as it does of DOS's own commands.
+extern const bool slashQuestionAsksHelp = true;
+
+// DOS itself reads names the DOS way.
+std::optional<std::string> findDosStyleName(std::string_view) { return std::nullopt; }
 
 namespace {
 
