@@ -175,6 +175,16 @@ def progress_at_column_80(root, dos):
     write(root, "VORLUX.CFG", config_lines(host.replace("/", "\\").encode(), b"numberxx", b"B"))
 
 
+def left_temporaries(root, dos):
+    # A killed run's temporary, a day old, and one that a run may be writing.
+    standard_host(root)
+    display = os.path.join(root, "ZELDOR", "DISPLAY")
+    write(root, "ZELDOR/DISPLAY/VLX00001.TMP", b"killed")
+    day_ago = time.time() - 24 * 3600
+    os.utime(os.path.join(display, "VLX00001.TMP"), (day_ago, day_ago))
+    write(root, "ZELDOR/DISPLAY/VLX00002.TMP", b"running")
+
+
 CASES = [
     Case("C01", VORLUX, lambda root, dos: standard_host(root)),
     Case("C02", LUX_511, lambda root, dos: standard_host(root)),
@@ -200,7 +210,9 @@ CASES = [
     Case("C17", LUX_511, progress_at_column_80,
          dos_display="BOARDS/SYSTEM01/NODE0001/ZELDOR/DISPLAY/NUMBERXX.BBS",
          linux_display="BOARDS/SYSTEM01/NODE0001/ZELDOR/DISPLAY/NUMBERXX.BBS"),
+    Case("C18", VORLUX, left_temporaries),
 ]
+LEFT_TEMPORARIES = "C18"
 
 
 # ---------------------------------------------------------------------------
@@ -474,8 +486,14 @@ class DosEditionsTest(unittest.TestCase):
         for case in CASES:
             with self.subTest(case.name):
                 for directory, _, files in os.walk(os.path.join(self.drive_c, case.name)):
-                    self.assertEqual([name for name in files if name.endswith(".TMP")], [],
-                                     directory)
+                    left = [name for name in files if name.endswith(".TMP")]
+                    # Only the one that another run might still be writing.
+                    expected = ["VLX00002.TMP"] if case.name == LEFT_TEMPORARIES and left else []
+                    self.assertEqual(left, expected, directory)
+
+    def test_a_killed_runs_temporary_is_removed(self):
+        display = os.path.join(self.drive_c, LEFT_TEMPORARIES, "ZELDOR", "DISPLAY")
+        self.assertEqual(sorted(os.listdir(display)), ["NUMBER.BBS", "VLX00002.TMP"])
 
 
 if __name__ == "__main__":

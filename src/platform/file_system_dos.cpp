@@ -29,6 +29,8 @@ constexpr std::uint16_t pathNotFound = 3;
 constexpr int maxTemporaryAttempts = 100;
 constexpr std::size_t trueNameSize = 128;
 constexpr std::uint16_t maxTransfer = 0x8000;  // bytes per read or write call
+// A run is over within seconds: a temporary this old is a killed run's.
+constexpr std::uint32_t staleAge = 15 * 60;
 
 // A path as DOS takes it: ASCIZ.
 std::string asciz(std::string_view path) {
@@ -121,6 +123,38 @@ bool writeAll(std::uint16_t handle, std::string_view bytes) {
   return true;
 }
 
+std::uint8_t byteAt(const std::array<char, 43>& bytes, std::size_t at) {
+  return static_cast<std::uint8_t>(bytes[at]);
+}
+
+// Seconds since 1980 of a DOS date and time (as the directory keeps them,
+// and as AH=2Ah and 2Ch give the clock), good until 2099.
+std::uint32_t secondsSince1980(unsigned year, unsigned month, unsigned day, unsigned hour,
+                               unsigned minute, unsigned second) {
+  static constexpr std::uint16_t daysBefore[12] = {0,   31,  59,  90,  120, 151,
+                                                   181, 212, 243, 273, 304, 334};
+  const unsigned years = year - 1980;
+  std::uint32_t days = years * 365 + (years + 3) / 4 + daysBefore[(month - 1) % 12] + day - 1;
+  if (years % 4 == 0 && month > 2) ++days;
+  return ((days * 24 + hour) * 60 + minute) * 60 + second;
+}
+
+std::uint32_t secondsOf(std::uint16_t date, std::uint16_t time) {
+  return secondsSince1980(1980 + (date >> 9), (date >> 5) & 15, date & 31, time >> 11,
+                          (time >> 5) & 63, (time & 31) * 2);
+}
+
+std::uint32_t secondsNow() {
+  Registers date;
+  date.ax = 0x2A00;
+  int21(date);
+  Registers time;
+  time.ax = 0x2C00;
+  int21(time);
+  return secondsSince1980(date.cx, date.dx >> 8, date.dx & 0xFF, time.cx >> 8, time.cx & 0xFF,
+                          time.dx >> 8);
+}
+
 std::string_view reasonOf(std::uint16_t error) {
   switch (error) {
     case dos::fileNotFound:
@@ -194,7 +228,32 @@ class DosReplacement final : public ReplacementPrimitives {
     return info;
   }
 
-  void removeStaleTemporaries() override {}
+  // Find first and next (AH=4Eh, 4Fh) list them through the DTA.
+  void removeStaleTemporaries() override {
+    std::array<char, 43> found{};
+    Registers r;
+    r.ax = 0x1A00;
+    r.dx = offsetOf(found.data());
+    int21(r);
+    const std::string pattern = asciz(directory_ + "VLX?????.TMP");
+    const std::uint32_t now = secondsNow();
+    std::vector<std::string> stale;
+    r = {};
+    r.ax = 0x4E00;
+    r.cx = 0;
+    r.dx = offsetOf(pattern.data());
+    for (bool more = int21(r); more; more = int21(r)) {
+      const std::string_view name(found.data() + 0x1E);
+      const auto time = static_cast<std::uint16_t>(byteAt(found, 0x16) | byteAt(found, 0x17) << 8);
+      const auto date = static_cast<std::uint16_t>(byteAt(found, 0x18) | byteAt(found, 0x19) << 8);
+      if (isLocalTemporaryName(name) && now - secondsOf(date, time) > staleAge) {
+        stale.push_back(asciz(directory_ + std::string(name)));
+      }
+      r = {};
+      r.ax = 0x4F00;
+    }
+    for (const std::string& name : stale) removeFile(name);
+  }
 
   void holdInterrupts() override { dos::holdBreak(); }
   void releaseInterrupts() override {
@@ -280,21 +339,25 @@ class DosReplacement final : public ReplacementPrimitives {
     return true;
   }
 
-  bool readInPlace(std::string& old) override {
+  bool readInPlace(std::size_t length, std::string& head, std::size_t& size) override {
+    std::uint32_t end = 0;
     std::uint32_t position = 0;
-    if (!seekTo(handle_, 0, 0, position)) return false;
-    old.clear();
+    if (!seekTo(handle_, 0, 2, end) || !seekTo(handle_, 0, 0, position)) return false;
+    size = end;
+    head.clear();
     std::array<char, 512> chunk;
-    for (;;) {
+    while (head.size() < length) {
+      const std::size_t wanted = length - head.size();
       Registers r;
       r.ax = 0x3F00;
       r.bx = handle_;
-      r.cx = chunk.size();
+      r.cx = static_cast<std::uint16_t>(wanted < chunk.size() ? wanted : chunk.size());
       r.dx = offsetOf(chunk.data());
       if (!int21(r)) return record(false, r.ax);
-      if (r.ax == 0) return true;
-      old.append(chunk.data(), r.ax);
+      if (r.ax == 0) break;
+      head.append(chunk.data(), r.ax);
     }
+    return true;
   }
 
   // Room for `length` bytes: what the file has, and the drive's free space.
@@ -343,6 +406,10 @@ class DosReplacement final : public ReplacementPrimitives {
       if (letter >= 'A' && letter <= 'Z') return static_cast<std::uint16_t>(letter - 'A' + 1);
     }
     return 0;
+  }
+
+  static bool isLocalTemporaryName(std::string_view name) {
+    return name.size() == 12 && name.starts_with("VLX") && name.ends_with(".TMP");
   }
 
   static std::string localTemporaryName(std::uint32_t unique) {
