@@ -9,6 +9,30 @@ _start:
   movw %ss, %bx
   movw %bx, %ds
   movw %bx, %es
+  /* The compiled code is 386 code. An 8086 keeps FLAGS bits 12-15 set, a
+     286 in real mode keeps them clear; only a 386 or later lets them change.
+     Up to here, only 8086 instructions. */
+  pushfw
+  popw %cx
+  movw %cx, %si          /* the flags as DOS left them */
+  movw %cx, %dx
+  andw $0x0FFF, %cx
+  pushw %cx
+  popfw
+  pushfw
+  popw %cx
+  andw $0xF000, %cx
+  cmpw $0xF000, %cx
+  je no_386
+  orw $0x7000, %dx
+  pushw %dx
+  popfw
+  pushfw
+  popw %cx
+  testw $0x7000, %cx
+  jz no_386
+  pushw %si
+  popfw
   movw %ax, psp_segment
   /* 32-bit code addresses the stack through ESP: its high word must be 0. */
   movzwl %sp, %esp
@@ -39,8 +63,12 @@ start_main:
   movb $0x4C, %ah
   int $0x21
 
+no_386:
+  movw $no_386_text, %dx
+  jmp stop
 no_memory:
   movw $no_memory_text, %dx
+stop:
   movb $0x09, %ah
   int $0x21
   movw $0x4CFF, %ax
@@ -49,6 +77,8 @@ no_memory:
   .section .rodata
 no_memory_text:
   .ascii "Not enough memory\r\n$"
+no_386_text:
+  .ascii "This program needs a 386 or later\r\n$"
 
   .section .data
   .globl psp_segment
