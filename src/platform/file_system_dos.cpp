@@ -26,6 +26,7 @@ constexpr std::uint16_t openReadWriteDenyNone = 0x3D42;
 constexpr std::uint16_t readOnlyAttribute = 0x01;
 constexpr std::uint16_t keptAttributes = 0x26;  // hidden, system, archive
 constexpr std::uint16_t pathNotFound = 3;
+constexpr std::uint16_t diskFull = 0x27;
 constexpr int maxTemporaryAttempts = 100;
 constexpr std::size_t trueNameSize = 128;
 constexpr std::uint16_t maxTransfer = 0x8000;  // bytes per read or write call
@@ -167,7 +168,7 @@ std::string_view reasonOf(std::uint16_t error) {
       return "Access denied";
     case dos::fileExists:
       return "File exists";
-    case 0x27:
+    case diskFull:
       return "Disk full";
     default:
       return "DOS error";
@@ -175,12 +176,15 @@ std::string_view reasonOf(std::uint16_t error) {
 }
 
 // A number that differs from run to run and from node to node: the BIOS
-// clock's ticks since midnight.
+// clock's ticks since midnight, read from the BIOS data area (0040:006C).
+// INT 1Ah would clear the flag that tells DOS a day has passed.
 std::uint32_t clockTicks() {
-  std::uint16_t high;
-  std::uint16_t low;
-  asm volatile("int $0x1A" : "=c"(high), "=d"(low) : "a"(std::uint16_t{0}));
-  return (static_cast<std::uint32_t>(high) << 16) | low;
+  std::uint32_t ticks;
+  asm volatile("movw $0x40, %%ax\n\tmovw %%ax, %%fs\n\tmovl %%fs:0x6C, %%eax"
+               : "=a"(ticks)
+               :
+               : "memory");
+  return ticks;
 }
 
 // The DOS steps of replacing one file.
@@ -246,7 +250,8 @@ class DosReplacement final : public ReplacementPrimitives {
       const std::string_view name(found.data() + 0x1E);
       const auto time = static_cast<std::uint16_t>(byteAt(found, 0x16) | byteAt(found, 0x17) << 8);
       const auto date = static_cast<std::uint16_t>(byteAt(found, 0x18) | byteAt(found, 0x19) << 8);
-      if (isLocalTemporaryName(name) && now - secondsOf(date, time) > staleAge) {
+      const std::uint32_t made = secondsOf(date, time);
+      if (isLocalTemporaryName(name) && made < now && now - made > staleAge) {
         stale.push_back(asciz(directory_ + std::string(name)));
       }
       r = {};
@@ -370,12 +375,12 @@ class DosReplacement final : public ReplacementPrimitives {
     r.dx = driveNumber();
     if (!int21(r) || r.ax == 0xFFFF) return false;
     const std::uint32_t free = static_cast<std::uint32_t>(r.ax) * r.bx * r.cx;
-    return record(length - size <= free, 0x27);
+    return record(length - size <= free, diskFull);
   }
 
   bool writeInPlace(std::size_t offset, std::string_view bytes) override {
     std::uint32_t position = 0;
-    return seekTo(handle_, offset, 0, position) && record(writeAll(handle_, bytes), 0x27);
+    return seekTo(handle_, offset, 0, position) && record(writeAll(handle_, bytes), diskFull);
   }
 
   // A write of no bytes ends the file where the pointer stands.
@@ -389,7 +394,7 @@ class DosReplacement final : public ReplacementPrimitives {
   std::string_view failureReason() const override { return reasonOf(failure_); }
 
  private:
-  bool record(bool succeeded, std::uint16_t error = 0x27) {
+  bool record(bool succeeded, std::uint16_t error = diskFull) {
     if (!succeeded) failure_ = error;
     return succeeded;
   }
