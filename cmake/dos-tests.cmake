@@ -1,5 +1,6 @@
 # The DOS editions' end-to-end suite, run inside DOSBox (tests/dos_test.py),
-# and SCRDUMP.EXE, its helper that saves the text screen after a run. The
+# with SCRDUMP.EXE, its helper that saves the text screen after a run, and
+# ARENA.EXE, a check of the runtime's heap. The
 # Linux editions it compares with are built in a tree of their own, with the
 # host's compiler.
 option(BUILD_TESTING "Build the DOSBox suite's helper and register the suite" ON)
@@ -8,11 +9,16 @@ if(NOT BUILD_TESTING)
 endif()
 enable_testing()
 
-add_executable(scrdump tests/dos/screen_dump.cpp dos/crt0.S dos/runtime.cpp)
-target_include_directories(scrdump PRIVATE src)
-target_compile_options(scrdump PRIVATE ${warnings})
-target_link_options(scrdump PRIVATE -T ${PROJECT_SOURCE_DIR}/dos/exe.ld)
-set_target_properties(scrdump PROPERTIES OUTPUT_NAME SCRDUMP SUFFIX .EXE)
+# Helpers built as the editions are, with the same start-up and runtime.
+function(add_dos_helper target source output_name)
+  add_executable(${target} ${source} dos/crt0.S dos/runtime.cpp)
+  target_include_directories(${target} PRIVATE src)
+  target_compile_options(${target} PRIVATE ${warnings})
+  target_link_options(${target} PRIVATE -T ${PROJECT_SOURCE_DIR}/dos/exe.ld)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output_name} SUFFIX .EXE)
+endfunction()
+add_dos_helper(scrdump tests/dos/screen_dump.cpp SCRDUMP)
+add_dos_helper(arena_check tests/dos/arena_check.cpp ARENA)
 
 find_program(DOSBOX dosbox REQUIRED)
 find_program(SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
@@ -24,4 +30,4 @@ add_custom_target(linux_editions ALL
   VERBATIM)
 add_test(NAME dosbox_end_to_end COMMAND ${SYSTEM_PYTHON3} ${PROJECT_SOURCE_DIR}/tests/dos_test.py)
 set_tests_properties(dosbox_end_to_end PROPERTIES ENVIRONMENT
-  "DOSBOX=${DOSBOX};VORLUX_EXE=$<TARGET_FILE:vorlux>;LUX_511_EXE=$<TARGET_FILE:lux-511>;SCRDUMP_EXE=$<TARGET_FILE:scrdump>;VORLUX=${linux_tree}/vorlux;LUX_511=${linux_tree}/lux-511")
+  "DOSBOX=${DOSBOX};VORLUX_EXE=$<TARGET_FILE:vorlux>;LUX_511_EXE=$<TARGET_FILE:lux-511>;SCRDUMP_EXE=$<TARGET_FILE:scrdump>;ARENA_EXE=$<TARGET_FILE:arena_check>;VORLUX=${linux_tree}/vorlux;LUX_511=${linux_tree}/lux-511")

@@ -15,7 +15,8 @@ case says how (8.3 names, the shorter config line, a device for a FIFO).
 Environment (set by CTest):
   DOSBOX                       the emulator
   VORLUX_EXE, LUX_511_EXE      the DOS editions
-  SCRDUMP_EXE                  the screen saver helper
+  SCRDUMP_EXE                  the helper that saves the text screen
+  ARENA_EXE                    the check of the runtime's heap
   VORLUX, LUX_511              the Linux editions
 """
 
@@ -38,7 +39,7 @@ import unittest
 
 CRLF = b"\r\n"
 DOS_LINE_LIMIT = 1024  # the DOS editions' longest config line
-SESSION_TIMEOUT = 120
+SESSION_TIMEOUT = 60
 ROOT_USER = os.geteuid() == 0
 # Run as root, DOSBox could write a file without write permission; as nobody
 # it is refused, as DOS refuses a read-only file.
@@ -320,6 +321,10 @@ def dos_batch(cases):
         lines += ["if errorlevel 1 goto E" + case.name, "echo 0 > EL.TXT",
                   "goto S" + case.name, ":E" + case.name, "echo 1 > EL.TXT",
                   ":S" + case.name, "cls", f"\\{case.edition.exe}", "\\SCRDUMP.EXE"]
+    # The runtime's heap: reused, then exhausted. Standard error is the console.
+    lines += ["cd \\ARENA", "cls", "\\ARENA.EXE > OUT.TXT", "if errorlevel 255 goto EARENA",
+              "echo other > EL.TXT", "goto SARENA", ":EARENA", "echo 255 > EL.TXT", ":SARENA",
+              "\\SCRDUMP.EXE"]
     return "".join(line + "\r\n" for line in lines)
 
 
@@ -400,8 +405,8 @@ def read_file(root, relative):
 class DosEditionsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        for variable in ("DOSBOX", "VORLUX_EXE", "LUX_511_EXE", "SCRDUMP_EXE", "VORLUX",
-                         "LUX_511"):
+        for variable in ("DOSBOX", "VORLUX_EXE", "LUX_511_EXE", "SCRDUMP_EXE", "ARENA_EXE",
+                         "VORLUX", "LUX_511"):
             if not os.environ.get(variable):
                 raise unittest.SkipTest(f"{variable} is not set: run this through CTest")
         cls.scratch = tempfile.mkdtemp(prefix="vorlux-dos-")
@@ -410,8 +415,9 @@ class DosEditionsTest(unittest.TestCase):
         cls.home = os.path.join(cls.scratch, "dosbox")
         cls.drive_c = os.path.join(cls.home, "c")
         os.makedirs(cls.drive_c)
-        for variable in ("VORLUX_EXE", "LUX_511_EXE", "SCRDUMP_EXE"):
+        for variable in ("VORLUX_EXE", "LUX_511_EXE", "SCRDUMP_EXE", "ARENA_EXE"):
             shutil.copy(os.environ[variable], cls.drive_c)
+        os.makedirs(os.path.join(cls.drive_c, "ARENA"))
         cls.floppy = None
         cls.linux = {}
         for case in CASES:
@@ -490,6 +496,14 @@ class DosEditionsTest(unittest.TestCase):
                     # Only the one that another run might still be writing.
                     expected = ["VLX00002.TMP"] if case.name == LEFT_TEMPORARIES and left else []
                     self.assertEqual(left, expected, directory)
+
+    def test_the_heap_reuses_memory_and_ends_clearly_when_it_runs_out(self):
+        arena = os.path.join(self.drive_c, "ARENA")
+        self.assertEqual(read_file(arena, "OUT.TXT"), b"reused\r\n")
+        self.assertEqual(read_file(arena, "EL.TXT"), b"255\r\n")
+        screen = read_file(arena, "SCREEN.DAT")
+        self.assertEqual(bytes(screen[0:160:2]).rstrip(), b"Not enough memory")
+        self.assertEqual(tuple(screen[4000:]), (1, 0))
 
     def test_a_killed_runs_temporary_is_removed(self):
         display = os.path.join(self.drive_c, LEFT_TEMPORARIES, "ZELDOR", "DISPLAY")
