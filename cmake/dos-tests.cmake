@@ -1,9 +1,8 @@
 # The DOS editions' end-to-end suite, run inside DOSBox (tests/dos_test.py),
 # with SCRDUMP.EXE, its helper that saves the text screen after a run, and
-# ARENA.EXE, a check of the runtime's heap. The
-# Linux editions it compares with are built in a tree of their own, with the
-# host's compiler.
-option(BUILD_TESTING "Build the DOSBox suite's helper and register the suite" ON)
+# ARENA.EXE, a check of the runtime's heap. The Linux editions it compares
+# with are built in a tree of their own, with the host's compiler.
+option(BUILD_TESTING "Build the DOSBox suite's helpers and register the suite" ON)
 if(NOT BUILD_TESTING)
   return()
 endif()
@@ -11,11 +10,11 @@ enable_testing()
 
 # Helpers built as the editions are, with the same start-up and runtime.
 function(add_dos_helper target source output_name)
-  add_executable(${target} ${source} dos/crt0.S dos/runtime.cpp)
+  add_executable(${target} ${source})
+  make_dos_executable(${target})
   target_include_directories(${target} PRIVATE src)
   target_compile_options(${target} PRIVATE ${warnings})
-  target_link_options(${target} PRIVATE -T ${PROJECT_SOURCE_DIR}/dos/exe.ld)
-  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output_name} SUFFIX .EXE)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output_name})
 endfunction()
 add_dos_helper(scrdump tests/dos/screen_dump.cpp SCRDUMP)
 add_dos_helper(arena_check tests/dos/arena_check.cpp ARENA)
