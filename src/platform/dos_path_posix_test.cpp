@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 std::optional<std::string> resolve(std::string_view formed, bool lastMayBeMissing) {
   DosPathResolver resolver;
-  return resolver.resolve(formed, lastMayBeMissing);
+  const std::optional<std::string_view> found = resolver.resolve(formed, lastMayBeMissing);
+  if (!found) return std::nullopt;
+  return std::string(*found);
 }
 
 TEST(NamesMatch, AsciiCaseAndCp437AsUtf8) {

@@ -36,6 +36,8 @@ struct FixedText {
     return *this;
   }
 
+  constexpr void push_back(char byte) { append(1, byte); }
+
   friend constexpr bool operator==(const FixedText& text, std::string_view other) {
     return text.view() == other;
   }
