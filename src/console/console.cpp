@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include <algorithm>
+
 namespace vorlux {
 
 void flushConsole(Console& console) {
@@ -21,17 +23,26 @@ void writeComposed(Console& console, const ComposedText& composed) {
   }
   const std::size_t start = console.text.size;
   console.text.append(composed.text.view());
-  for (std::size_t i = 0; i < composed.colourCount; ++i) {
-    ColourChange change = composed.colours[i];
-    change.offset += start;
-    // Only the first change can meet what the console holds already.
-    if (i == 0 && change.foreground == console.colour) continue;
-    if (i == 0 && console.colourCount > 0 &&
-        console.colours[console.colourCount - 1].offset == change.offset) {
-      console.colours[console.colourCount - 1] = change;
-      continue;
+  std::size_t first = 0;
+  // Only the first change can meet what the console holds already.
+  if (composed.colourCount > 0) {
+    const ColourChange& change = composed.colours[0];
+    if (change.foreground == console.colour) {
+      first = 1;
+    } else if (console.colourCount > 0 &&
+               console.colours[console.colourCount - 1].offset == start + change.offset) {
+      --console.colourCount;
     }
-    console.colours[console.colourCount++] = change;
+  }
+  ColourChange* const added = console.colours.data() + console.colourCount;
+  std::copy(composed.colours.begin() + first, composed.colours.begin() + composed.colourCount,
+            added);
+  console.colourCount += composed.colourCount - first;
+  if (start > 0) {
+    for (ColourChange* change = added; change != console.colours.data() + console.colourCount;
+         ++change) {
+      change->offset += start;
+    }
   }
   if (composed.colourCount > 0) console.colour = composed.colour;
   console.column = composed.column;

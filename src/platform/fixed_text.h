@@ -36,7 +36,9 @@ struct FixedText {
     return *this;
   }
 
-  constexpr void push_back(char byte) { append(1, byte); }
+  constexpr void push_back(char byte) {
+    if (size < capacity) bytes[size++] = byte;
+  }
 
   friend constexpr bool operator==(const FixedText& text, std::string_view other) {
     return text.view() == other;

@@ -1,6 +1,7 @@
 #include "screen/display_file.h"
 
 #include <algorithm>
+#include <array>
 
 #include "screen/digit_font.h"
 
@@ -31,13 +32,42 @@ int rowIndent(std::size_t length) {
   return screenWidth / 2 - static_cast<int>(cellWidth * length / 2);
 }
 
-DigitRowText digitRow(std::string_view callerNumber, std::int16_t row) {
+namespace {
+
+// A character's place in a digit row: two blanks, then its glyph row.
+using Cell = FixedText<2 + 45>;
+constexpr std::string_view digits = "0123456789";
+
+// cells[row - 1][digit], composed from the font when the program is compiled.
+constexpr auto cells = [] {
+  std::array<std::array<Cell, 10>, DigitFont::rows> table{};
   const DigitFont font;
-  DigitRowText line;
-  line.append(static_cast<std::size_t>(std::max(rowIndent(callerNumber.size()), 0)), ' ');
-  for (std::size_t i = 0; i < callerNumber.size(); ++i) {
-    line.append("  ").append(font.glyphRow(callerNumber.substr(i, 1), row));
+  for (std::int16_t row = 1; row <= DigitFont::rows; ++row) {
+    for (std::size_t digit = 0; digit < digits.size(); ++digit) {
+      table[row - 1][digit].append("  ").append(font.glyphRow(digits.substr(digit, 1), row));
+    }
   }
+  return table;
+}();
+
+// Adds digit row `row` (1-5) of `callerNumber` to `text`. A character
+// without a glyph ("-") is the two blanks alone.
+template <std::size_t capacity>
+void appendDigitRow(FixedText<capacity>& text, std::string_view callerNumber, std::int16_t row) {
+  text.append(static_cast<std::size_t>(std::max(rowIndent(callerNumber.size()), 0)), ' ');
+  for (char character : callerNumber) {
+    const std::size_t digit = digits.find(character);
+    text.append(digit == std::string_view::npos || row < 1 || row > DigitFont::rows
+                    ? "  "
+                    : cells[row - 1][digit].view());
+  }
+}
+
+}  // namespace
+
+DigitRowText digitRow(std::string_view callerNumber, std::int16_t row) {
+  DigitRowText line;
+  appendDigitRow(line, callerNumber, row);
   return line;
 }
 
@@ -47,7 +77,8 @@ DisplayFileText displayFileContent(std::string_view greetingChoice, std::string_
   // The greeting and two empty lines.
   content.append(greetingLine(greetingChoice)).append("\r\n\r\n\r\n");
   for (std::int16_t row = 1; row <= DigitFont::rows; ++row) {
-    content.append(digitRow(callerNumber, row).view()).append("\r\n");
+    appendDigitRow(content, callerNumber, row);
+    content.append("\r\n");
   }
   content.append(tail.view());
   return content;
