@@ -90,7 +90,7 @@ std::string_view normalizeConfigLine(std::span<char> line) {
   const std::string_view upper(line.data(), line.size());
   const auto first = upper.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
-  return upper.substr(first, upper.find_last_not_of(' ') - first + 1);
+  return {upper.data() + first, upper.find_last_not_of(' ') - first + 1};
 }
 
 }  // namespace vorlux
