@@ -70,7 +70,7 @@ static void item(int c, const char* text, size_t length) {
     column = 0;
   }
   put(text, length);
-  column = (int)((column + length % 80) % 80);
+  column = (int)((column + length) % 80);
 }
 
 #define ITEM(c, s) item(c, s, sizeof s - 1)
@@ -319,45 +319,50 @@ static const char trailer[] =
     "@X0B10@X09.@X0B0c @X0FF@X07or @X0FZ@X07el@X0FDOR @X0B10@X09.@X0B0\r\n\r\n"
     "@X09@PAUSE@\r\n";
 
-static const char* const glyphs[10][5] = {
-    {"@X07\xDC\xDF\xDB\xDF\xDF\xDB\xDF\xDC ",
-     "@X78\xB0@X10\xB2@X78\xB0@X0F  @X78\xB0@X10\xB2@X78\xB0@X07 ",
-     "@X78\xB1@X10\xB1@X78\xB1@X0F  @X78\xB1@X10\xB1@X78\xB1@X07 ",
-     "@X78\xB2@X10\xB0@X78\xB2@X0F  @X78\xB2@X10\xB0@X78\xB2@X07 ",
-     "@X08\xDF@X18\xDC@X08\xDB\xDC\xDC\xDB@X18\xDC@X08\xDF@X07 "},
-    {"   @X07\xDF\xDB\xDF\xDB  ", "   @X07 @X78\xB0@X10\xB2@X78\xB0@X07  ",
-     "   @X0F @X78\xB1@X10\xB1@X78\xB1@X07  ", "   @X0F @X78\xB2@X10\xB0@X78\xB2@X07  ",
-     "   @X0F @X08\xDB@X18\xDC@X08\xDB  "},
-    {"@X07\xDC\xDF\xDB\xDF\xDB\xDF\xDC  ", "@X07\xDF\xDF\xDF @X78\xB0@X10\xB2@X78\xB0@X07\xDD ",
-     "@X07  \xDC@X78\xB1@X10\xB1@X78\xB1@X07\xDF  ", "@X08\xDC@X78\xB2@X10\xB0@X78\xB2@X07\xDF    ",
-     "@X08\xDB@X18\xDB@X08\xDB@X18\xDC\xDC\xDC\xDC\xDB@X07 "},
-    {"@X07\xDC\xDF\xDF\xDB\xDF\xDC   ", "@X07   @X78\xB0@X10\xB2@X78\xB0@X07   ",
-     "@X0F  @X07\xDF\xDF@X78\xB1@X07\xDF\xDC  ", "@X07    @X78\xB2@X10\xB0@X78\xB2@X07  ",
-     "@X08\xDF\xDC\xDC\xDC\xDB@X18\xDC@X08\xDF  "},
-    {"@X07\xDB\xDF\xDB \xDB\xDF\xDB  ",
-     "@X78\xB0@X10\xB2@X78\xB0@X0F @X78\xB0@X10\xB2@X78\xB0@X07  ",
-     "@X78\xB1@X07\xDC@X78\xB1@X07\xDC@X78\xB1@X10\xB1@X78\xB1@X07\xDC ",
-     "@X07    @X78\xB2@X10\xB0@X78\xB2@X07  ", "@X0F    @X08\xDB@X18\xDC@X08\xDB  "},
-    {"@X07\xDB\xDF\xDB\xDF\xDB\xDF\xDB  ", "@X78\xB0@X10\xB2@X78\xB0@X0F @X07\xDF\xDF\xDF  ",
-     "@X78\xB1@X08\xDC@X78\xB1@X10\xB1@X78\xB1@X07\xDF\xDC  ",
-     "@X08\xDC\xDC  @X78\xB2@X10\xB0@X78\xB2@X07  ",
-     "@X08\xDF@X18\xDC@X08\xDB\xDC\xDB@X18\xDC@X08\xDF  "},
-    {"@X08  @X07\xDC\xDF\xDB\xDF   ", "@X07 @X78\xB0@X10\xB2@X78\xB0@X07     ",
-     "@X78\xB1@X10\xB1@X78\xB1@X07\xDC\xDC\xDC   ",
-     "@X78\xB2@X10\xB0@X78\xB2@X0F @X78\xB2@X10\xB0@X78\xB2@X07  ",
-     "@X08\xDF@X18\xDC@X08\xDB\xDC\xDB@X18\xDC@X08\xDF  "},
-    {"@X07\xDB\xDF\xDB\xDF\xDB\xDF\xDB  ", "@X07\xDF\xDF\xDF @X78\xB0@X10\xB2@X78\xB0@X07  ",
-     "@X0F  @X07\xDC@X78\xB1@X10\xB1@X78\xB1@X07\xDF  ", "@X07 @X78\xB2@X10\xB0@X78\xB2@X07\xDF    ",
-     "@X07 @X08\xDB@X18\xDC@X08\xDB     "},
-    {"@X08 @X07\xDC\xDF\xDB\xDF\xDB\xDF\xDC ",
-     "@X07 @X78\xB0@X10\xB2@X78\xB0@X0F @X78\xB0@X10\xB2@X78\xB0@X07 ",
-     "\xDC\xDF@X78\xB1@X07\xDF\xDF\xDF@X78\xB1@X07\xDF\xDC",
-     "@X78\xB2@X10\xB0@X78\xB2@X0F   @X78\xB2@X10\xB0@X78\xB2@X07",
-     "@X08\xDF@X18\xDC@X08\xDB\xDC\xDC\xDC\xDB@X18\xDC@X08\xDF"},
-    {"@X07\xDC\xDF\xDB\xDF\xDB\xDF\xDC  ",
-     "@X78\xB0@X10\xB2@X78\xB0@X0F @X78\xB0@X10\xB2@X78\xB0@X07  ",
-     "@X0F @X07\xDF\xDF\xDF@X78\xB1@X10\xB1@X78\xB1@X07  ", "@X0F   @X78\xB2@X10\xB0@X78\xB2@X07   ",
-     "@X0F @X08\xDC\xDB@X18\xDC@X08\xDF    "},
+struct glyph {
+  const char* text;
+  size_t length;
+};
+#define G(s) {s, sizeof s - 1}
+static const struct glyph glyphs[10][5] = {
+    {G("@X07\xDC\xDF\xDB\xDF\xDF\xDB\xDF\xDC "),
+     G("@X78\xB0@X10\xB2@X78\xB0@X0F  @X78\xB0@X10\xB2@X78\xB0@X07 "),
+     G("@X78\xB1@X10\xB1@X78\xB1@X0F  @X78\xB1@X10\xB1@X78\xB1@X07 "),
+     G("@X78\xB2@X10\xB0@X78\xB2@X0F  @X78\xB2@X10\xB0@X78\xB2@X07 "),
+     G("@X08\xDF@X18\xDC@X08\xDB\xDC\xDC\xDB@X18\xDC@X08\xDF@X07 ")},
+    {G("   @X07\xDF\xDB\xDF\xDB  "), G("   @X07 @X78\xB0@X10\xB2@X78\xB0@X07  "),
+     G("   @X0F @X78\xB1@X10\xB1@X78\xB1@X07  "), G("   @X0F @X78\xB2@X10\xB0@X78\xB2@X07  "),
+     G("   @X0F @X08\xDB@X18\xDC@X08\xDB  ")},
+    {G("@X07\xDC\xDF\xDB\xDF\xDB\xDF\xDC  "), G("@X07\xDF\xDF\xDF @X78\xB0@X10\xB2@X78\xB0@X07\xDD "),
+     G("@X07  \xDC@X78\xB1@X10\xB1@X78\xB1@X07\xDF  "), G("@X08\xDC@X78\xB2@X10\xB0@X78\xB2@X07\xDF    "),
+     G("@X08\xDB@X18\xDB@X08\xDB@X18\xDC\xDC\xDC\xDC\xDB@X07 ")},
+    {G("@X07\xDC\xDF\xDF\xDB\xDF\xDC   "), G("@X07   @X78\xB0@X10\xB2@X78\xB0@X07   "),
+     G("@X0F  @X07\xDF\xDF@X78\xB1@X07\xDF\xDC  "), G("@X07    @X78\xB2@X10\xB0@X78\xB2@X07  "),
+     G("@X08\xDF\xDC\xDC\xDC\xDB@X18\xDC@X08\xDF  ")},
+    {G("@X07\xDB\xDF\xDB \xDB\xDF\xDB  "),
+     G("@X78\xB0@X10\xB2@X78\xB0@X0F @X78\xB0@X10\xB2@X78\xB0@X07  "),
+     G("@X78\xB1@X07\xDC@X78\xB1@X07\xDC@X78\xB1@X10\xB1@X78\xB1@X07\xDC "),
+     G("@X07    @X78\xB2@X10\xB0@X78\xB2@X07  "), G("@X0F    @X08\xDB@X18\xDC@X08\xDB  ")},
+    {G("@X07\xDB\xDF\xDB\xDF\xDB\xDF\xDB  "), G("@X78\xB0@X10\xB2@X78\xB0@X0F @X07\xDF\xDF\xDF  "),
+     G("@X78\xB1@X08\xDC@X78\xB1@X10\xB1@X78\xB1@X07\xDF\xDC  "),
+     G("@X08\xDC\xDC  @X78\xB2@X10\xB0@X78\xB2@X07  "),
+     G("@X08\xDF@X18\xDC@X08\xDB\xDC\xDB@X18\xDC@X08\xDF  ")},
+    {G("@X08  @X07\xDC\xDF\xDB\xDF   "), G("@X07 @X78\xB0@X10\xB2@X78\xB0@X07     "),
+     G("@X78\xB1@X10\xB1@X78\xB1@X07\xDC\xDC\xDC   "),
+     G("@X78\xB2@X10\xB0@X78\xB2@X0F @X78\xB2@X10\xB0@X78\xB2@X07  "),
+     G("@X08\xDF@X18\xDC@X08\xDB\xDC\xDB@X18\xDC@X08\xDF  ")},
+    {G("@X07\xDB\xDF\xDB\xDF\xDB\xDF\xDB  "), G("@X07\xDF\xDF\xDF @X78\xB0@X10\xB2@X78\xB0@X07  "),
+     G("@X0F  @X07\xDC@X78\xB1@X10\xB1@X78\xB1@X07\xDF  "), G("@X07 @X78\xB2@X10\xB0@X78\xB2@X07\xDF    "),
+     G("@X07 @X08\xDB@X18\xDC@X08\xDB     ")},
+    {G("@X08 @X07\xDC\xDF\xDB\xDF\xDB\xDF\xDC "),
+     G("@X07 @X78\xB0@X10\xB2@X78\xB0@X0F @X78\xB0@X10\xB2@X78\xB0@X07 "),
+     G("\xDC\xDF@X78\xB1@X07\xDF\xDF\xDF@X78\xB1@X07\xDF\xDC"),
+     G("@X78\xB2@X10\xB0@X78\xB2@X0F   @X78\xB2@X10\xB0@X78\xB2@X07"),
+     G("@X08\xDF@X18\xDC@X08\xDB\xDC\xDC\xDC\xDB@X18\xDC@X08\xDF")},
+    {G("@X07\xDC\xDF\xDB\xDF\xDB\xDF\xDC  "),
+     G("@X78\xB0@X10\xB2@X78\xB0@X0F @X78\xB0@X10\xB2@X78\xB0@X07  "),
+     G("@X0F @X07\xDF\xDF\xDF@X78\xB1@X10\xB1@X78\xB1@X07  "), G("@X0F   @X78\xB2@X10\xB0@X78\xB2@X07   "),
+     G("@X0F @X08\xDC\xDB@X18\xDC@X08\xDF    ")},
 };
 
 static char screen[4096];
@@ -376,10 +381,9 @@ static size_t compose_screen(const char* number, size_t digits, int alias) {
       screen[size++] = ' ';
       screen[size++] = ' ';
       if (number[i] >= '0' && number[i] <= '9') {
-        const char* glyph = glyphs[number[i] - '0'][row];
-        size_t length = strlen(glyph);
-        memcpy(screen + size, glyph, length);
-        size += length;
+        const struct glyph* glyph = &glyphs[number[i] - '0'][row];
+        memcpy(screen + size, glyph->text, glyph->length);
+        size += glyph->length;
       }
     }
     screen[size++] = '\r';

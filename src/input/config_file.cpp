@@ -87,10 +87,11 @@ std::string_view normalizeConfigLine(std::span<char> line) {
   for (char& byte : line) {
     if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 0x20);
   }
-  const std::string_view upper(line.data(), line.size());
-  const auto first = upper.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return {upper.data() + first, upper.find_last_not_of(' ') - first + 1};
+  std::size_t first = 0;
+  std::size_t end = line.size();
+  while (first < end && line[first] == ' ') ++first;
+  while (end > first && line[end - 1] == ' ') --end;
+  return {line.data() + first, end - first};
 }
 
 }  // namespace vorlux

@@ -98,7 +98,9 @@ std::string_view DosPathResolver::firstGuess(std::string_view path) {
     guess_.append(found_.view().substr(0, components_[known - 1].diskEnd));
     rest = components_[known - 1].formedEnd;
   }
-  for (char byte : path.substr(rest)) guess_.push_back(byte == '\\' ? '/' : byte);
+  const std::size_t start = guess_.size;
+  guess_.append(path.substr(rest));
+  std::replace(guess_.bytes.begin() + start, guess_.bytes.begin() + guess_.size, '\\', '/');
   return terminated(guess_).value_or("");
 }
 
