@@ -27,7 +27,12 @@ constexpr EditionProfile lux511Profile =
             {.creditProgramVersion = {"5", "11"}, .creditHostVersion = {"5", "11"}},
             {.hostRecordLength = 256, .totalCallsOffset = 121});
 
-static_assert(vorluxProfile.hostRecord.hostRecordLength <= maxHostRecordLength &&
-              lux511Profile.hostRecord.hostRecordLength <= maxHostRecordLength);
+// Composed text that filled its storage would have been cut short.
+constexpr bool fitsWhole(const EditionProfile& edition) {
+  return edition.banner.newline.text.room() > 0 && edition.banner.crLf.text.room() > 0 &&
+         edition.screenTail.room() > 0 &&
+         edition.hostRecord.hostRecordLength <= maxHostRecordLength;
+}
+static_assert(fitsWhole(vorluxProfile) && fitsWhole(lux511Profile));
 
 }  // namespace vorlux

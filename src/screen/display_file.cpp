@@ -13,6 +13,11 @@ constexpr std::string_view aliasGreeting =
 constexpr std::string_view firstNameGreeting =
     "@X0B@CLS@H@X03ello, @X0B@FIRST@, Y@X03ou @X0BA@X03re @X0BC@X03aller @X0BN@X03umber@X0B:";
 
+// The greeting lines, five of the longest digit rows and the last lines.
+static_assert(aliasGreeting.size() + 6 + DigitFont::rows * (digitRowCapacity + 2) +
+                  ScreenTail().bytes.size() <=
+              displayFileCapacity);
+
 constexpr int screenWidth = 80;
 constexpr int cellWidth = 11;  // two blanks and a nine-column glyph
 
