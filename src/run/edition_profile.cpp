@@ -27,7 +27,8 @@ constexpr EditionProfile lux511Profile =
             {.creditProgramVersion = {"5", "11"}, .creditHostVersion = {"5", "11"}},
             {.hostRecordLength = 256, .totalCallsOffset = 121});
 
-// Composed text that filled its storage would have been cut short.
+// Composed text that filled its storage would have been cut short, and a
+// longer record would be read short.
 constexpr bool fitsWhole(const EditionProfile& edition) {
   return edition.banner.newline.text.room() > 0 && edition.banner.crLf.text.room() > 0 &&
          edition.screenTail.room() > 0 &&
