@@ -1,13 +1,17 @@
 /* A small-model DOS executable: a 32-byte MZ header, made here, then the code
    in a segment of its own starting at offset 0, then one 64 KB segment for
-   data, bss, the heap arena and the stack. Data starts at offset 0x10 of its
+   data, bss, the heap arena and the stack, which takes the rest. Data starts at offset 0x10 of its
    segment, so no object has address 0 (a null pointer). No relocations: DOS
    sets CS and SS from the header, and the start-up code sets DS and ES. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-stack_size = 0x3000;
+/* The run keeps its texts on the stack: some 22 KB at the deepest, so the
+   stack gets all the room that is left, and at least 32 KB. The heap holds
+   little more than the DOS file names of one replacement. */
+arena_size = 0x2000;
+min_stack_size = 0x8000;
 stack_top = 0xFFFC;
 
 SECTIONS {
@@ -55,13 +59,12 @@ SECTIONS {
     . = ALIGN(16);
     __bss_end = .;
   }
-  /* The arena takes what data and stack leave of the segment. */
   __arena_start = .;
-  __arena_end = 0x10000 - stack_size;
+  __arena_end = __arena_start + arena_size;
   extra_paragraphs = (0x10000 - 0x10 - SIZEOF(.data)) / 16;
 
   /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) }
 }
 
 ASSERT(code_size <= 0x10000, "the code does not fit its 64 KB segment")
-ASSERT(__arena_start + 0x1000 <= __arena_end, "data and stack leave no room for the heap")
+ASSERT(stack_top - __arena_end >= min_stack_size, "data and heap leave too little room for the stack")

@@ -116,10 +116,7 @@ extern "C" int programMain(int argc, char** argv) asm("main");
 
 extern "C" {
 
-int startProgram() {
-  const int count = splitCommandTail();
-  return programMain(count, arguments);
-}
+int startProgram() { return programMain(splitCommandTail(), arguments); }
 
 void* memcpy(void* to, const void* from, std::size_t count) {
   void* start = to;

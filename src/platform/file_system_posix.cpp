@@ -1,5 +1,5 @@
 // POSIX files. Opens never block (a FIFO without a writer would), a path that
-// is not found as spelled is looked up again the DOS way, without case, and
+// is not found as spelled is looked up the DOS way, without case, and
 // a file is replaced by renaming a complete copy over it.
 #include <errno.h>
 #include <fcntl.h>
@@ -226,27 +226,19 @@ class PosixFileSystem : public FileSystem {
 
  private:
   int openFound(std::string_view path) {
-    int fd = ::open(resolver_.firstGuess(path).c_str(), readFlags);
+    const int fd = ::open(resolver_.firstGuess(path).data(), readFlags);
     if (fd >= 0 || !notFound(errno)) return fd;
-    const std::optional<std::string> inFound = resolver_.withDirectoriesFound(path);
-    if (!inFound) return -1;
-    fd = ::open(inFound->c_str(), readFlags);
-    if (fd >= 0 || !notFound(errno)) return fd;
-    const std::optional<std::string> found = resolver_.resolve(path, false);
+    const std::optional<std::string_view> found = resolver_.resolve(path, false);
     if (!found) return -1;
-    return ::open(found->c_str(), readFlags);
+    return ::open(found->data(), readFlags);
   }
 
   std::optional<Target> findForWriting(std::string_view path) {
-    std::optional<Target> guessed = followLinks(resolver_.firstGuess(path));
+    std::optional<Target> guessed = followLinks(std::string(resolver_.firstGuess(path)));
     if (guessed && guessed->exists) return guessed;
-    const std::optional<std::string> inFound = resolver_.withDirectoriesFound(path);
-    if (!inFound) return std::nullopt;
-    guessed = followLinks(*inFound);
-    if (guessed && guessed->exists) return guessed;
-    const std::optional<std::string> found = resolver_.resolve(path, true);
+    const std::optional<std::string_view> found = resolver_.resolve(path, true);
     if (!found) return std::nullopt;
-    return followLinks(*found);
+    return followLinks(std::string(*found));
   }
 
   bool isInput(const struct stat& status) const {

@@ -15,6 +15,7 @@ namespace vorlux {
 void prepareProcess();
 
 std::unique_ptr<FileSystem> nativeFileSystem();
-std::unique_ptr<Terminal> nativeTerminal();
+// Standard output; one per process.
+Terminal& nativeTerminal();
 
 }  // namespace vorlux

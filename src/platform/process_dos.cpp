@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "platform/int21_dos.h"
-#include "platform/limits.h"
 #include "platform/native.h"
 
 // The interrupt handlers run with DOS's own DS, so their flag lives in the
@@ -41,11 +40,6 @@ extern "C" char vorlux_critical_error[];
 extern "C" char vorlux_break_handler[];
 
 namespace vorlux {
-
-// DOS cannot use a path longer than 80 bytes; four times as much keeps every
-// value a host could use, and three of them, with the display file's path
-// and the console text, fit the 64 KB data segment.
-extern const std::size_t maxConfigLineLength = 1024;
 
 // "/?" asks for help, as it does of DOS's own commands.
 extern const bool slashQuestionAsksHelp = true;

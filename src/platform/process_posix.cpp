@@ -4,13 +4,9 @@
 #include <poll.h>
 #include <signal.h>
 
-#include "platform/limits.h"
 #include "platform/native.h"
 
 namespace vorlux {
-
-// The longest string a DOS program could hold.
-extern const std::size_t maxConfigLineLength = 32767;
 
 void prepareProcess() {
   // A closed standard handle would be the next file opened, and console text

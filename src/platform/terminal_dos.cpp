@@ -125,6 +125,9 @@ class DosTerminal final : public Terminal {
 
 }  // namespace
 
-std::unique_ptr<Terminal> nativeTerminal() { return std::make_unique<DosTerminal>(); }
+Terminal& nativeTerminal() {
+  static DosTerminal terminal;
+  return terminal;
+}
 
 }  // namespace vorlux

@@ -20,8 +20,8 @@ void say(std::string_view text) {
 int main() {
   for (int round = 0; round < 1000; ++round) {
     std::string small(100, 's');
-    std::string large(8000, 'l');
-    std::string middle(3000, 'm');
+    std::string large(3000, 'l');
+    std::string middle(1500, 'm');
     if (small.back() != 's' || large.back() != 'l' || middle.back() != 'm') return 1;
   }
   say("reused\r\n");
