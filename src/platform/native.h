@@ -3,7 +3,10 @@
 
 #include <memory>
 
+#include <string>
+
 #include "platform/file_system.h"
+#include "platform/replacement.h"
 #include "platform/terminal.h"
 
 namespace vorlux {
@@ -16,5 +19,10 @@ void prepareProcess();
 
 std::unique_ptr<FileSystem> nativeFileSystem();
 std::unique_ptr<Terminal> nativeTerminal();
+
+// Replaces the file at `path`, spelled as the OS spells it (no DOS lookup),
+// with streamed content by the common policy. `reason` says why it failed.
+Replaced replaceNativeFile(const std::string& path, ContentProducer& content,
+                           std::string& reason);
 
 }  // namespace vorlux

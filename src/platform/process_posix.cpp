@@ -25,6 +25,9 @@ void prepareProcess() {
   sigaddset(&held, SIGPIPE);
   sigaddset(&held, SIGXFSZ);
   sigprocmask(SIG_BLOCK, &held, nullptr);
+  // A background run on a terminal with `stty tostop` writes its report
+  // instead of stopping before the screen is written.
+  signal(SIGTTOU, SIG_IGN);
 }
 
 }  // namespace vorlux

@@ -62,6 +62,8 @@ struct MetadataKept {
 // reports failure as false and leaves the OS's reason for `failureReason`.
 class ReplacementPrimitives {
  public:
+  virtual ~ReplacementPrimitives() = default;
+
   virtual TargetInfo inspect() = 0;
 
   // Removes temporaries beside the target that a killed run left: known by
@@ -73,11 +75,13 @@ class ReplacementPrimitives {
   virtual void holdInterrupts() = 0;
   virtual void releaseInterrupts() = 0;
 
-  // A new, empty temporary beside the target that only the running user may
-  // open; unnamed where the OS allows, so a killed run leaves nothing.
+  // A new, empty temporary beside the target, unnamed where the OS allows so
+  // that a killed run leaves nothing. Only the running user may open it
+  // until `copyMetadata`; one for a missing target has a new file's mode.
   virtual bool makeTemporary() = 0;
   virtual bool writeTemporary(std::string_view bytes) = 0;
-  // Gives the temporary the target's metadata, as much as the OS permits.
+  // Gives the written temporary the existing target's metadata, as much as
+  // the OS permits. Called after the content, which may clear set-ID bits.
   virtual MetadataKept copyMetadata() = 0;
   // Ends writing (close errors count) and gives an unnamed temporary its name.
   virtual bool closeTemporary() = 0;
@@ -89,18 +93,17 @@ class ReplacementPrimitives {
 
   // Writing the target itself. `openInPlace` creates it if it is missing.
   virtual bool openInPlace() = 0;
-  virtual bool readInPlace(std::string& old) = 0;  // the whole current content
+  // Up to `length` bytes from the start, and the current size.
+  virtual bool readInPlace(std::size_t length, std::string& head, std::size_t& size) = 0;
   // Makes sure `length` bytes fit without changing what a reader sees.
   virtual bool reserveInPlace(std::size_t length) = 0;
+  // A target that is not a regular file is written from where it stands.
   virtual bool writeInPlace(std::size_t offset, std::string_view bytes) = 0;
   virtual bool truncateInPlace(std::size_t length) = 0;
   virtual bool closeInPlace() = 0;
 
   // The reason of the last failure, for a message ("No space left on device").
   virtual std::string_view failureReason() const = 0;
-
- protected:
-  ~ReplacementPrimitives() = default;
 };
 
 enum class Replaced {
