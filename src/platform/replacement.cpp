@@ -26,8 +26,8 @@ bool readersKeepAccess(const TargetInfo& target, const MetadataKept& kept) {
   if (!kept.group && groupBits(target.mode) != otherBits(target.mode)) return false;
   if (!kept.owner && (ownerBits(target.mode) & readBit) != 0) {
     // The old owner then reads through the group or as anyone else.
-    const unsigned stillReadable = (kept.group ? groupBits(target.mode) : 0) |
-                                   otherBits(target.mode);
+    const unsigned stillReadable =
+        (kept.group ? groupBits(target.mode) : 0) | otherBits(target.mode);
     if ((stillReadable & readBit) == 0) return false;
   }
   return true;
@@ -117,8 +117,8 @@ Replaced replace(ReplacementPrimitives& primitives, ContentProducer& content,
   primitives.removeStaleTemporaries();
   primitives.holdInterrupts();
   // A file with other names keeps them all by being written in place.
-  const Attempt attempt = target.linkCount > 1 ? Attempt::noTemporary
-                                               : throughTemporary(primitives, target, content);
+  const Attempt attempt =
+      target.linkCount > 1 ? Attempt::noTemporary : throughTemporary(primitives, target, content);
   Replaced replaced = attempt == Attempt::renamed ? Replaced::renamed : Replaced::failed;
   if (attempt == Attempt::noTemporary && whole) replaced = inPlace(primitives, *whole);
   primitives.releaseInterrupts();
@@ -151,9 +151,8 @@ bool isTemporaryName(std::string_view name) {
     return false;
   }
   const std::string_view digits = name.substr(temporaryPrefix.size(), temporaryDigits);
-  return std::all_of(digits.begin(), digits.end(), [](char c) {
-    return hexDigits.find(c) != std::string_view::npos;
-  });
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return hexDigits.find(c) != std::string_view::npos; });
 }
 
 }  // namespace vorlux

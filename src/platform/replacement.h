@@ -35,8 +35,8 @@ class ContentProducer {
 enum class TargetKind {
   missing,  // nothing there yet: a new file is made
   regular,
-  other,     // a device, a FIFO, a directory: written in place, or refused by the OS
-  refused,   // cannot be reached safely (a symbolic link of a stranger's): left alone
+  other,    // a device, a FIFO, a directory: written in place, or refused by the OS
+  refused,  // cannot be reached safely (a symbolic link of a stranger's): left alone
 };
 
 // What stands at the target now.
@@ -107,10 +107,10 @@ class ReplacementPrimitives {
 };
 
 enum class Replaced {
-  renamed,   // a reader saw the whole old content or the whole new
-  inPlace,   // written over the target, old bytes kept on failure
-  refused,   // read-only, an input, a stranger's link, or the OS refused it: untouched
-  failed,    // not written; the target keeps its old content
+  renamed,  // a reader saw the whole old content or the whole new
+  inPlace,  // written over the target, old bytes kept on failure
+  refused,  // read-only, an input, a stranger's link, or the OS refused it: untouched
+  failed,   // not written; the target keeps its old content
 };
 
 inline bool succeeded(Replaced replaced) {

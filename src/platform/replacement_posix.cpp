@@ -105,7 +105,8 @@ bool travels(std::string_view name) {
 
 std::optional<std::string> attributeOf(const char* path, int fd, const char* name) {
   for (;;) {
-    const ssize_t size = fd >= 0 ? fgetxattr(fd, name, nullptr, 0) : getxattr(path, name, nullptr, 0);
+    const ssize_t size =
+        fd >= 0 ? fgetxattr(fd, name, nullptr, 0) : getxattr(path, name, nullptr, 0);
     if (size < 0) return std::nullopt;
     std::string value(static_cast<std::size_t>(size), '\0');
     const ssize_t got = fd >= 0 ? fgetxattr(fd, name, value.data(), value.size())
@@ -255,8 +256,8 @@ class PosixPrimitives : public ReplacementPrimitives {
       }
     }
     const mode_t wanted = old.st_mode & allModeBits;
-    kept.extras = fchmod(temporaryFd_, wanted) == 0 &&
-                  copyAttributes(target_.path.c_str(), temporaryFd_);
+    kept.extras =
+        fchmod(temporaryFd_, wanted) == 0 && copyAttributes(target_.path.c_str(), temporaryFd_);
     // The kernel drops a set-group-ID bit for a group the user is not in,
     // without saying so.
     kept.mode = fstat(temporaryFd_, &copy) == 0 && (copy.st_mode & allModeBits) == wanted;
@@ -295,8 +296,8 @@ class PosixPrimitives : public ReplacementPrimitives {
     head.resize(std::min(length, size));
     std::size_t got = 0;
     while (got < head.size()) {
-      const ssize_t count = pread(inPlaceFd_, head.data() + got, head.size() - got,
-                                  static_cast<off_t>(got));
+      const ssize_t count =
+          pread(inPlaceFd_, head.data() + got, head.size() - got, static_cast<off_t>(got));
       if (count < 0 && errno == EINTR) continue;
       if (count < 0) return failed();
       if (count == 0) break;
@@ -401,8 +402,7 @@ std::unique_ptr<ReplacementPrimitives> posixPrimitives(Target target, bool isInp
   return std::make_unique<PosixPrimitives>(std::move(target), isInput);
 }
 
-Replaced replaceNativeFile(const std::string& path, ContentProducer& content,
-                           std::string& reason) {
+Replaced replaceNativeFile(const std::string& path, ContentProducer& content, std::string& reason) {
   const std::optional<Target> target = followLinks(path);
   if (!target) {
     reason = std::strerror(errno);
