@@ -462,7 +462,8 @@ class PictureReplacement(Scratch):
 
     def check_kept(self, result, path, old, reason):
         self.assertEqual((result.returncode, result.stdout), (1, b""))
-        self.assertEqual(result.stderr, f"vorlux-view: {native_path(path)}: {reason}\n".encode())
+        self.assertEqual(result.stderr.replace(b"\r\n", b"\n"),
+                         f"vorlux-view: {native_path(path)}: {reason}\n".encode())
         with open(path, "rb") as file:
             self.assertEqual(file.read(), old)
         self.assertEqual(set(os.listdir(os.path.dirname(path))) - {"filler"}, {"screen.png"},
@@ -497,7 +498,8 @@ class PictureReplacement(Scratch):
         screen = self.write("NUMBER.BBS", b"@X0Fthe live screen\r\n")
         result = run_view("--png", native_path(screen), native_path(png))
         self.assertEqual((result.returncode, result.stdout), (1, b""))
-        self.assertEqual(result.stderr, f"vorlux-view: {native_path(screen)}: not a PNG picture, "
+        self.assertEqual(result.stderr.replace(b"\r\n", b"\n"),
+                         f"vorlux-view: {native_path(screen)}: not a PNG picture, "
                          "so it is not overwritten\n".encode())
         with open(screen, "rb") as file:
             self.assertEqual(file.read(), b"@X0Fthe live screen\r\n")

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <memory>
-
 #include <string>
 
 #include "platform/file_system.h"
@@ -22,7 +21,6 @@ std::unique_ptr<Terminal> nativeTerminal();
 
 // Replaces the file at `path`, spelled as the OS spells it (no DOS lookup),
 // with streamed content by the common policy. `reason` says why it failed.
-Replaced replaceNativeFile(const std::string& path, ContentProducer& content,
-                           std::string& reason);
+Replaced replaceNativeFile(const std::string& path, ContentProducer& content, std::string& reason);
 
 }  // namespace vorlux
