@@ -1299,10 +1299,18 @@ class ReplacementPolicyTest(EndToEndCase):
             ("readable through an ACL", 0, 0, 0o640, f"user:{NODE_A}:r"),
         )
         self.needs_root()
-        if not shutil.which("setfacl"):
-            self.skipTest("setfacl (the acl package) is not installed")
+        have_acl = shutil.which("setfacl") and shutil.which("getfacl")
+
+        def acl_of(path):
+            if not have_acl:
+                return None
+            return subprocess.run(["getfacl", "-cp", path], stdout=subprocess.PIPE,
+                                  check=True).stdout
+
         for name, owner, group, mode, acl in cases:
             with self.subTest(case=name):
+                if acl and not have_acl:
+                    self.skipTest("setfacl and getfacl (the acl package) are not installed")
                 root = self.scratch()
                 host = self.node_host(root, VORLUX, 0o755, expected_display(VORLUX, b"7"))
                 path = os.path.join(root, DISPLAY_FILE)
@@ -1311,20 +1319,18 @@ class ReplacementPolicyTest(EndToEndCase):
                 os.setxattr(path, "user.host", b"screen 1")
                 if acl:
                     subprocess.run(["setfacl", "-m", acl, path], check=True)
-                acl_before = subprocess.run(["getfacl", "-cp", path], stdout=subprocess.PIPE,
-                                            check=True).stdout
+                acl_before = acl_of(path)
                 stdout = self.launch(VORLUX, root, may_write=[DISPLAY_FILE])
                 self.assertEqual(stdout, expected_console(VORLUX, progress=(host, b"NUMBER", b"42")))
                 self.assertEqual(owner_group_mode(path), (owner, group, mode))
                 self.assertEqual(os.getxattr(path, "user.host"), b"screen 1")
-                self.assertEqual(subprocess.run(["getfacl", "-cp", path], stdout=subprocess.PIPE,
-                                                check=True).stdout, acl_before)
-                # The host's user still reads the new screen.
-                reader = subprocess.run([*as_node(NODE_A, NODE_A), "cat", path],
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                        check=False)
-                self.assertEqual(reader.stdout, expected_display(VORLUX, b"42") if
-                                 (acl or mode & 0o004) else b"")
+                self.assertEqual(acl_of(path), acl_before)
+                # The host's user, in the nodes' group, still reads the new screen.
+                reader = subprocess.run([*as_node(NODE_A), "cat", path], stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, check=False)
+                readable = acl or (group == NODES and mode & 0o040) or mode & 0o004
+                self.assertEqual(reader.stdout, expected_display(VORLUX, b"42") if readable
+                                 else b"")
 
     def test_two_nodes_at_once_with_a_reader_and_kills(self):
         self.needs_root()
