@@ -56,6 +56,7 @@ struct MetadataKept {
   bool group = true;
   bool mode = true;    // every permission bit, set-ID and sticky included
   bool extras = true;  // ACLs, extended attributes, Windows attributes
+  bool operator==(const MetadataKept&) const = default;
 };
 
 // The per-OS work on one target, fixed when the object is made. Every call

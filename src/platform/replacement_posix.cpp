@@ -127,6 +127,7 @@ std::optional<std::vector<char>> attributeNames(const char* path) {
       if (errno == ENOTSUP) return std::vector<char>();
       return std::nullopt;
     }
+    if (size == 0) return std::vector<char>();
     std::vector<char> names(static_cast<std::size_t>(size));
     const ssize_t got = listxattr(path, names.data(), names.size());
     if (got >= 0) {
@@ -156,10 +157,19 @@ bool copyAttributes(const char* from, int to) {
 // What the unnamed temporary's descriptor is called in /proc, for linkat.
 std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// Differs between runs: the exclusive create settles a clash, and the clock
+// and the process make one rare.
 unsigned long uniqueNumber(int attempt) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(getpid()) << 8) ^
+#if defined(__linux__)
+  // Random bytes the kernel hands every process: no system call.
+  unsigned long process = 0;
+  std::memcpy(&process, reinterpret_cast<const void*>(getauxval(AT_RANDOM)), sizeof process);
+#else
+  const auto process = static_cast<unsigned long>(getpid()) << 8;
+#endif
+  return static_cast<unsigned long>(now.tv_nsec) ^ process ^
          static_cast<unsigned long>(attempt) * 0x9E37;
 }
 
@@ -191,21 +201,31 @@ class PosixPrimitives : public ReplacementPrimitives {
     return info;
   }
 
+  // Lists the directory with getdents64 into a buffer on the stack, as the
+  // path lookup does: an open, a read and a close.
   void removeStaleTemporaries() override {
-    DIR* directory = opendir(directory_.c_str());
-    if (!directory) return;
-    const int fd = dirfd(directory);
+    const int fd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
     const time_t now = time(nullptr);
-    while (const dirent* entry = readdir(directory)) {
-      if (!isTemporaryName(entry->d_name)) continue;
-      struct stat status;
-      if (fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-          S_ISREG(status.st_mode) && status.st_nlink == 1 &&
-          now - status.st_mtime > staleTemporaryAge) {
-        unlinkat(fd, entry->d_name, 0);
+    alignas(dirent64) char listing[8192];
+    ssize_t listed;
+    do {
+      listed = getdents64(fd, listing, sizeof listing);
+      for (ssize_t offset = 0; offset < listed;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(listing + offset);
+        offset += entry->d_reclen;
+        if (!isTemporaryName(entry->d_name)) continue;
+        struct stat status;
+        if (fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_nlink == 1 &&
+            now - status.st_mtime > staleTemporaryAge) {
+          unlinkat(fd, entry->d_name, 0);
+        }
       }
-    }
-    closedir(directory);
+      // A listing that left room for more entries was the last: a temporary
+      // missed by a file system that lists less is found by a later run.
+    } while (listed > static_cast<ssize_t>(sizeof listing / 2));
+    ::close(fd);
   }
 
   void holdInterrupts() override {
@@ -218,51 +238,22 @@ class PosixPrimitives : public ReplacementPrimitives {
   void releaseInterrupts() override { sigprocmask(SIG_SETMASK, &previousMask_, nullptr); }
 
   bool makeTemporary() override {
-    const mode_t mode = target_.exists ? privateMode : newFileMode;
 #if defined(O_TMPFILE)
-    // linkat reaches an unnamed file through /proc without privileges.
-    if (access("/proc/self/fd", X_OK) == 0) {
-      temporaryFd_ = ::open(directory_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-      if (temporaryFd_ >= 0) return true;
-    }
+    // No one can open an unnamed file, so it may have its mode from the start.
+    const mode_t mode = target_.exists ? target_.status.st_mode & 0777 : newFileMode;
+    temporaryFd_ = ::open(directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    if (temporaryFd_ >= 0) return true;
 #endif
-    for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt) {
-      temporary_ = directory_ + "/" + temporaryName(uniqueNumber(attempt));
-      temporaryFd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-      if (temporaryFd_ >= 0) return true;
-      if (errno != EEXIST) break;
-    }
-    error_ = errno;
-    temporary_.clear();
-    return false;
+    return makeNamedTemporary();
   }
 
   bool writeTemporary(std::string_view bytes) override {
     return writeAll(temporaryFd_, bytes) || failed();
   }
 
-  // Owner first: changing it clears the set-ID bits, which the mode then
-  // sets again.
   MetadataKept copyMetadata() override {
-    const struct stat& old = target_.status;
-    MetadataKept kept;
-    struct stat copy;
-    if (fstat(temporaryFd_, &copy) != 0) return MetadataKept{false, false, false, false};
-    if (old.st_uid != copy.st_uid || old.st_gid != copy.st_gid) {
-      if (fchown(temporaryFd_, old.st_uid, old.st_gid) != 0) {
-        kept.owner = old.st_uid == copy.st_uid;
-        // Any member of the group may hand the file to it.
-        kept.group = old.st_gid == copy.st_gid || fchown(temporaryFd_, -1, old.st_gid) == 0;
-      }
-    }
-    const mode_t wanted = old.st_mode & allModeBits;
-    kept.extras =
-        fchmod(temporaryFd_, wanted) == 0 && copyAttributes(target_.path.c_str(), temporaryFd_);
-    // The kernel drops a set-group-ID bit for a group the user is not in,
-    // without saying so.
-    kept.mode = fstat(temporaryFd_, &copy) == 0 && (copy.st_mode & allModeBits) == wanted;
-    if (!kept.extras || !kept.mode) error_ = EPERM;
-    return kept;
+    kept_ = copyMetadataTo(temporaryFd_);
+    return kept_;
   }
 
   bool closeTemporary() override {
@@ -350,8 +341,46 @@ class PosixPrimitives : public ReplacementPrimitives {
     return false;
   }
 
+  bool makeNamedTemporary() {
+    const mode_t mode = target_.exists ? privateMode : newFileMode;
+    for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt) {
+      temporary_ = directory_ + "/" + temporaryName(uniqueNumber(attempt));
+      temporaryFd_ = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      if (temporaryFd_ >= 0) return true;
+      if (errno != EEXIST) break;
+    }
+    temporary_.clear();
+    return failed();
+  }
+
+  // Owner first: changing it clears the set-ID bits, which the mode then
+  // sets again.
+  MetadataKept copyMetadataTo(int fd) {
+    const struct stat& old = target_.status;
+    MetadataKept kept;
+    struct stat copy;
+    if (fstat(fd, &copy) != 0) return MetadataKept{false, false, false, false};
+    if (old.st_uid != copy.st_uid || old.st_gid != copy.st_gid) {
+      if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        kept.owner = old.st_uid == copy.st_uid;
+        // Any member of the group may hand the file to it.
+        kept.group = old.st_gid == copy.st_gid || fchown(fd, -1, old.st_gid) == 0;
+      }
+    }
+    const mode_t wanted = old.st_mode & allModeBits;
+    kept.extras = ((copy.st_mode & allModeBits) == wanted || fchmod(fd, wanted) == 0) &&
+                  copyAttributes(target_.path.c_str(), fd);
+    // The kernel drops a set-group-ID bit for a group the user is not in,
+    // without saying so.
+    kept.mode = (wanted & S_ISGID) == 0 || effectiveUser() == 0 ||
+                (fstat(fd, &copy) == 0 && (copy.st_mode & allModeBits) == wanted);
+    if (!kept.extras || !kept.mode) error_ = EPERM;
+    return kept;
+  }
+
   // Names the unnamed temporary just before it is renamed, so a killed run
-  // leaves a name behind only for that moment.
+  // leaves a name behind only for that moment. linkat reaches it through
+  // /proc without privileges.
   bool linkTemporary() {
     const std::string source = procPath(temporaryFd_);
     for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt) {
@@ -362,7 +391,29 @@ class PosixPrimitives : public ReplacementPrimitives {
       if (errno != EEXIST) break;
     }
     temporary_.clear();
-    return failed();
+    return errno == ENOENT ? copyToNamed() : failed();
+  }
+
+  // Without /proc, the unnamed temporary's bytes and metadata go into a
+  // named one.
+  bool copyToNamed() {
+    const int unnamed = temporaryFd_;
+    temporaryFd_ = -1;
+    const bool copied = makeNamedTemporary() && copyBytes(unnamed, temporaryFd_) &&
+                        (!target_.exists || copyMetadataTo(temporaryFd_) == kept_);
+    ::close(unnamed);
+    return copied || failed();
+  }
+
+  bool copyBytes(int from, int to) {
+    char buffer[64 * 1024];
+    for (off_t offset = 0;;) {
+      const ssize_t count = pread(from, buffer, sizeof buffer, offset);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) return count == 0;
+      if (!writeAll(to, std::string_view(buffer, static_cast<std::size_t>(count)))) return false;
+      offset += count;
+    }
   }
 
   Target target_;
@@ -372,6 +423,7 @@ class PosixPrimitives : public ReplacementPrimitives {
   int temporaryFd_ = -1;
   int inPlaceFd_ = -1;
   int error_ = 0;
+  MetadataKept kept_;
   sigset_t previousMask_{};
 };
 

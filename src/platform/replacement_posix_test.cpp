@@ -2,7 +2,9 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -255,6 +257,33 @@ TEST_F(ScratchDirectory, ATemporaryHasNoNameAndInterruptsWaitForTheRename) {
       << "the temporary had a name while it was written";
   EXPECT_TRUE(terminated);
   EXPECT_TRUE(replacedWhenTerminated) << "SIGTERM came before the rename";
+}
+
+TEST_F(ScratchDirectory, WithoutProcTheTemporaryIsCopiedUnderAName) {
+  SKIP_UNLESS_ROOT();
+  makeFile("NUMBER.BBS", "old");
+  ASSERT_EQ(chown("NUMBER.BBS", otherUser, sharedGroup), 0);
+  ASSERT_EQ(chmod("NUMBER.BBS", 02664), 0);
+  // A child with /proc hidden under an empty file system of its own.
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool ok = unshare(CLONE_NEWNS) == 0 &&
+                    mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                    mount("tmpfs", "/proc", "tmpfs", 0, nullptr) == 0 &&
+                    access("/proc/self/fd", F_OK) != 0;
+    _exit(!ok ? 2 : replace("NUMBER.BBS", "new") == Replaced::renamed ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot hide /proc in a mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read("NUMBER.BBS"), "new");
+  const struct stat after = statusOf("NUMBER.BBS");
+  EXPECT_EQ(after.st_mode & 07777, 02664u);
+  EXPECT_EQ(after.st_uid, otherUser);
+  EXPECT_EQ(after.st_gid, sharedGroup);
+  EXPECT_EQ(entriesOf("."), std::set<std::string>{"NUMBER.BBS"});
 }
 
 TEST_F(ScratchDirectory, InPlaceReservesFirstAndKeepsOtherNames) {
