@@ -12,8 +12,9 @@ namespace vorlux {
 
 // Makes the process safe to run whatever state it was started in: standard
 // handles that are closed get the null device, so that no file the run opens
-// takes their place, and a closed pipe or a file-size limit makes a write
-// fail instead of ending the process. Called first thing in main.
+// takes their place, a closed pipe or a file-size limit makes a write fail
+// instead of ending the process, and a background run on a terminal is not
+// stopped when it writes. Called first thing in main.
 void prepareProcess();
 
 std::unique_ptr<FileSystem> nativeFileSystem();
