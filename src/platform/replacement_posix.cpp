@@ -157,20 +157,12 @@ bool copyAttributes(const char* from, int to) {
 // What the unnamed temporary's descriptor is called in /proc, for linkat.
 std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// Differs between runs: the exclusive create settles a clash, and the clock
-// and the process make one rare.
+// Differs from run to run: the exclusive create settles a clash, and the
+// clock makes one rare.
 unsigned long uniqueNumber(int attempt) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-#if defined(__linux__)
-  // Random bytes the kernel hands every process: no system call.
-  unsigned long process = 0;
-  std::memcpy(&process, reinterpret_cast<const void*>(getauxval(AT_RANDOM)), sizeof process);
-#else
-  const auto process = static_cast<unsigned long>(getpid()) << 8;
-#endif
-  return static_cast<unsigned long>(now.tv_nsec) ^ process ^
-         static_cast<unsigned long>(attempt) * 0x9E37;
+  return static_cast<unsigned long>(now.tv_nsec) + static_cast<unsigned long>(attempt) * 0x9E37;
 }
 
 class PosixPrimitives : public ReplacementPrimitives {
