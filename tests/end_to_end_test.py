@@ -1386,10 +1386,9 @@ class ReplacementPolicyTest(EndToEndCase):
                 # SIGKILL cannot be held: what it left is a temporary by name,
                 # and a later run removes it once it is old.
                 self.assertTrue(all(TEMPORARY_NAME.fullmatch(name) for name in left), left)
-                stale = os.path.join(root, "ZELDOR", "DISPLAY", "VLX0BEEF.TMP")
-                lay_out(root, {stale: b"a killed run's"})
+                lay_out(root, {"ZELDOR/DISPLAY/VLX0BEEF.TMP": b"a killed run's"})
+                hour_ago = time.time() - 3600
                 for name in left + ["VLX0BEEF.TMP"]:
-                    hour_ago = time.time() - 3600
                     os.utime(os.path.join(root, "ZELDOR", "DISPLAY", name), (hour_ago, hour_ago))
                 self.assertEqual(run_piped(VORLUX, root)[0], 0)
                 self.assertEqual(display_entries(root), ["NUMBER.BBS"])
