@@ -5,7 +5,9 @@
  * without regard to case (an exact spelling first, then one listing per
  * directory, the last listing kept for the next name), composes the very same
  * report and screen bytes from constant lines and glyph rows, and replaces
- * the screen through a temporary, fchmod and rename. It is the VORLUX
+ * the screen as the editions do: the display directory listed once for a
+ * killed run's temporaries, the interrupts held, an unnamed temporary given
+ * the old mode with fchmod, linked under a short name and renamed over it. It is the VORLUX
  * edition; LUX-511 differs only in its constants. It leaves out what an
  * edition does beyond that: the error messages' wording is shortened and the
  * in-place fallback and the symlink rules are missing. */
@@ -401,10 +403,10 @@ static char record[4096];
 
 int main(void) {
   struct pollfd handles[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
-  sigset_t held;
-  char disk[PATH_BYTES], temporary[PATH_BYTES + 8], number[12];
+  sigset_t held, interrupts, previous;
+  char disk[PATH_BYTES], temporary[PATH_BYTES + 16], number[12], unnamed[32];
   struct stat old;
-  int fd, i, exists, digits;
+  int fd, directory, i, exists, digits;
   size_t length, got, slash;
   unsigned int next;
 
@@ -486,15 +488,37 @@ int main(void) {
   slash = strlen(disk);
   while (slash > 0 && disk[slash - 1] != '/') --slash;
   memcpy(temporary, disk, slash);
-  memcpy(temporary + slash, ".VLX.TMP", 9);
-  fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  temporary[slash ? slash - 1 : 0] = '\0';
+  /* The display directory is listed once for temporaries that killed runs
+   * left, then the copy is made unnamed with the interrupts held, and linked
+   * under a short name just before the rename. */
+  directory = open(slash ? temporary : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    ssize_t n = getdents64(directory, listing, sizeof listing);
+    (void)n;
+    close(directory);
+  }
+  listing_size = -1;
+  sigemptyset(&interrupts);
+  sigaddset(&interrupts, SIGINT);
+  sigaddset(&interrupts, SIGTERM);
+  sigaddset(&interrupts, SIGHUP);
+  sigaddset(&interrupts, SIGQUIT);
+  sigprocmask(SIG_BLOCK, &interrupts, &previous);
+  fd = open(slash ? temporary : ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (slash) temporary[slash - 1] = '/';
+  memcpy(temporary + slash, "VLX00000.TMP", 13);
   if (fd >= 0 && exists) fchmod(fd, old.st_mode & 07777);
-  if (fd < 0 || write(fd, screen, length) != (ssize_t)length || close(fd) != 0 ||
+  snprintf(unnamed, sizeof unnamed, "/proc/self/fd/%d", fd);
+  if (fd < 0 || write(fd, screen, length) != (ssize_t)length ||
+      linkat(AT_FDCWD, unnamed, AT_FDCWD, temporary, AT_SYMLINK_FOLLOW) != 0 || close(fd) != 0 ||
       rename(temporary, disk) != 0) {
     unlink(temporary);
+    sigprocmask(SIG_SETMASK, &previous, 0);
     ITEM(2, " - ");
     ITEM(12, "FAILED");
   } else {
+    sigprocmask(SIG_SETMASK, &previous, 0);
     ITEM(2, " - ");
     ITEM(10, "DONE ");
   }

@@ -4,7 +4,10 @@
 // code in AX.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace vorlux::dos {
 
@@ -35,6 +38,7 @@ inline std::uint16_t offsetOf(const void* object) {
 
 // DOS error codes the platform tells apart.
 constexpr std::uint16_t fileNotFound = 2;
+constexpr std::uint16_t pathNotFound = 3;
 constexpr std::uint16_t accessDenied = 5;
 constexpr std::uint16_t invalidHandle = 6;
 constexpr std::uint16_t fileExists = 80;
@@ -68,6 +72,56 @@ inline bool writeHandle(std::uint16_t handle, const char* bytes, std::uint16_t c
   r.cx = count;
   r.dx = offsetOf(bytes);
   return int21(r) && r.ax == count;
+}
+
+// Open modes (AH=3Dh) that share the file with every other program.
+constexpr std::uint16_t openReadDenyNone = 0x3D40;
+constexpr std::uint16_t openWriteDenyNone = 0x3D41;
+constexpr std::uint16_t openReadWriteDenyNone = 0x3D42;
+constexpr std::uint16_t maxTransfer = 0x8000;  // bytes per read or write call
+
+// A path as DOS takes it: ASCIZ.
+inline std::string asciz(std::string_view path) {
+  std::string name(path);
+  name += '\0';
+  return name;
+}
+
+inline bool openHandle(std::uint16_t mode, const std::string& name, std::uint16_t& handle,
+                       std::uint16_t& error) {
+  Registers r;
+  r.ax = mode;
+  r.dx = offsetOf(name.data());
+  if (!int21(r)) {
+    error = r.ax;
+    return false;
+  }
+  handle = r.ax;
+  return true;
+}
+
+inline bool closeHandle(std::uint16_t handle) {
+  Registers r;
+  r.ax = 0x3E00;
+  r.bx = handle;
+  return int21(r);
+}
+
+inline bool isDeviceHandle(std::uint16_t handle) {
+  std::uint16_t information = 0;
+  return deviceInformation(handle, information) && (information & isDevice) != 0;
+}
+
+// The canonical full name (AH=60h): drive, directories and an 8.3 name, in
+// upper case. Empty when DOS cannot form one.
+inline std::string trueName(const std::string& name) {
+  std::array<char, 128> canonical{};
+  Registers r;
+  r.ax = 0x6000;
+  r.si = offsetOf(name.data());
+  r.di = offsetOf(canonical.data());
+  if (!int21(r)) return {};
+  return std::string(canonical.data());
 }
 
 // Ctrl-C and Ctrl-Break held (process_dos.cpp): from `holdBreak` on, one is

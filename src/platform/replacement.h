@@ -56,6 +56,7 @@ struct MetadataKept {
   bool group = true;
   bool mode = true;    // every permission bit, set-ID and sticky included
   bool extras = true;  // ACLs, extended attributes, Windows attributes
+  bool operator==(const MetadataKept&) const = default;
 };
 
 // The per-OS work on one target, fixed when the object is made. Every call
@@ -86,7 +87,9 @@ class ReplacementPrimitives {
   // Ends writing (close errors count) and gives an unnamed temporary its name.
   virtual bool closeTemporary() = 0;
   // Puts the closed temporary in the target's place. On failure the target
-  // is as it was and the temporary is still there.
+  // is as it was and the temporary is still there. Where the OS's rename
+  // does not replace a file (DOS), the target is removed first: a reader may
+  // find no file for a moment, never a cut one.
   virtual bool renameOver() = 0;
   // Removes the temporary, whatever state it is in. Never fails visibly.
   virtual void removeTemporary() = 0;
