@@ -363,8 +363,9 @@ def run_dosbox(drive_c, floppy, home):
     mounts = [f"mount c {drive_c}"]
     if floppy:
         mounts.append(f"imgmount a {floppy} -t floppy")
+    # A 386, so that an instruction of a later CPU fails the suite.
     with open(conf, "w") as file:
-        file.write("[sdl]\noutput=surface\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n"
+        file.write("[sdl]\noutput=surface\n[cpu]\ncputype=386\ncycles=max\n[mixer]\nnosound=true\n"
                    "[speaker]\npcspeaker=false\n[dos]\nxms=false\nems=false\numb=false\n"
                    "[autoexec]\n" + "\n".join(mounts) + "\nc:\ncall \\SUITE.BAT\nexit\n")
     environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=home)
