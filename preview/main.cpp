@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,14 +15,12 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_sink.h"
 #include "markup.h"
 #include "picture.h"
 #include "psf_font.h"
 #include "screen_output.h"
 #include "text_output.h"
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 
 namespace {
 
@@ -32,8 +31,6 @@ constexpr const char* usageLine =
     "[--font FILE] DISPLAY-FILE";
 constexpr const char* defaultFont = "/usr/share/consolefonts/default8x16.psf.gz";
 constexpr std::size_t chunkSize = 64 * 1024;
-// The picture holds its rows in memory; 1000 rows make 720x16000 pixels.
-constexpr std::size_t pictureRowLimit = 1000;
 // Far above any console font; keeps a wrong --font from filling memory.
 constexpr std::size_t fontSizeLimit = 1 << 20;
 
@@ -223,57 +220,105 @@ bool loadFont(const std::string& path, Font& font) {
   return false;
 }
 
-void appendToString(void* context, void* data, int size) {
-  static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
-}
-
-// A file made here that cannot be written whole is removed, so no half
-// picture is left. One that was there before (perhaps a device) is left alone.
-bool writeWholeFile(const std::string& path, std::string_view bytes) {
-  std::error_code ignored;
-  const bool existed = std::filesystem::exists(path, ignored);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    reportError(path, systemReason(errno));
+// The picture written where it is named. A file made here that cannot be
+// written whole is removed, so no half picture is left. One that was there
+// before (perhaps a device) is left alone.
+class PictureFile : public ByteSink {
+ public:
+  bool open(const std::string& path) {
+    std::error_code ignored;
+    existed_ = std::filesystem::exists(path, ignored);
+    path_ = path;
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) error_ = errno;
+    return file_ != nullptr;
+  }
+  bool write(std::string_view bytes) override {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) return true;
+    error_ = errno;
     return false;
   }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  int error = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed) return true;
-  if (written) error = errno;
-  if (!existed) std::remove(path.c_str());
-  reportError(path, systemReason(error));
-  return false;
-}
+  bool close() {
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!closed) error_ = errno;
+    return closed;
+  }
+  void discard() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    if (!existed_) std::remove(path_.c_str());
+  }
+  // Why the last write, close or open failed; 0 while none has.
+  int error() const { return error_; }
 
+ private:
+  std::string path_;
+  std::FILE* file_ = nullptr;
+  bool existed_ = false;
+  int error_ = 0;
+};
+
+// Reads the display file twice: first for the height and the glyphs, which
+// the PNG's header and the font check need before any output, then to draw.
 int writePicture(const Options& options) {
   Font font;
   if (!loadFont(options.fontPath, font)) return 1;
-  MarkupReader reader;
-  reader.macros = options.macros;
-  std::vector<Row> screen;
-  const bool read = readDisplayFile(options.displayPath, reader, [&](std::vector<Row>& rows) {
-    for (Row& row : rows) screen.push_back(std::move(row));
-    if (screen.size() <= pictureRowLimit) return true;
-    reportError(options.displayPath,
-                "more than " + std::to_string(pictureRowLimit) + " rows, too long for a picture");
+  GlyphTable glyphs;
+  std::string error;
+  const auto fontLacks = [&](const std::vector<Row>& rows) {
+    if (findGlyphs(rows, font, glyphs, error)) return false;
+    reportError(options.fontPath, error);
+    return true;
+  };
+  std::uint64_t rowCount = 0;
+  std::uint32_t height = 0;
+  MarkupReader counter;
+  counter.macros = options.macros;
+  const bool counted = readDisplayFile(options.displayPath, counter, [&](std::vector<Row>& rows) {
+    if (fontLacks(rows)) return false;
+    rowCount += rows.size();
+    if (pictureHeight(rowCount, height)) return true;
+    reportError(options.displayPath, "more than " + std::to_string(pictureRowLimit) +
+                                         " rows, too long for a PNG picture");
     return false;
   });
-  if (!read) return 1;
-  Picture picture;
-  std::string error;
-  if (!drawScreen(screen, font, picture, error)) {
-    reportError(options.fontPath, error);
+  if (!counted) return 1;
+
+  PictureFile file;
+  if (!file.open(*options.pngPath)) {
+    reportError(*options.pngPath, systemReason(file.error()));
     return 1;
   }
-  std::string png;
-  if (!stbi_write_png_to_func(appendToString, &png, picture.width, picture.height, 3,
-                              picture.rgb.data(), picture.width * 3)) {
-    reportError(*options.pngPath, "the picture could not be encoded");
-    return 1;
-  }
-  return writeWholeFile(*options.pngPath, png) ? 0 : 1;
+  const auto pictureFails = [&] {
+    reportError(*options.pngPath, file.error() != 0 ? systemReason(file.error())
+                                                    : "the picture could not be encoded");
+    return false;
+  };
+  // Another writer replaced the file between the two readings.
+  const auto fileChanged = [&] {
+    reportError(options.displayPath, "changed while the picture was drawn");
+    return false;
+  };
+  PictureWriter picture(file, font, glyphs, height);
+  std::uint64_t rowsDrawn = 0;
+  MarkupReader drawer;
+  drawer.macros = options.macros;
+  const bool written = (picture.begin() || pictureFails()) &&
+                       readDisplayFile(options.displayPath, drawer,
+                                       [&](std::vector<Row>& rows) {
+                                         if (fontLacks(rows)) return false;
+                                         for (const Row& row : rows) {
+                                           if (rowsDrawn++ == rowCount) return fileChanged();
+                                           if (!picture.addRow(row)) return pictureFails();
+                                         }
+                                         return true;
+                                       }) &&
+                       (rowsDrawn == rowCount || fileChanged()) &&
+                       (picture.finish() || pictureFails()) && (file.close() || pictureFails());
+  if (written) return 0;
+  file.discard();
+  return 1;
 }
 
 }  // namespace
