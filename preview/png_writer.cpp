@@ -18,7 +18,7 @@ constexpr unsigned char indexedColour = 3;
 constexpr unsigned char noFilter = 0;
 
 // Measured on screens of the host's markup (bench/view.sh): level 6 is
-// seven times faster than 9 for 5% more bytes; unfiltered scanlines deflate
+// seven times faster than 9 for 4% more bytes; unfiltered scanlines deflate
 // better than any PNG filter, as usual for palette pictures.
 constexpr int compressionLevel = 6;
 constexpr int windowBits = 15;
@@ -95,8 +95,10 @@ bool PngWriter::deflateInto(int flush) {
 
 bool PngWriter::writeScanline(const unsigned char* indices) {
   if (!started_ || scanlines_ == height_) return false;
-  for (std::uint32_t x = 0; x < width_; x += 2)
-    scanline_[1 + x / 2] = static_cast<char>((indices[x] & 0x0F) << 4 | (indices[x + 1] & 0x0F));
+  auto* packed = reinterpret_cast<unsigned char*>(scanline_.data() + 1);
+  for (std::uint32_t i = 0; i < width_ / 2; ++i)
+    packed[i] =
+        static_cast<unsigned char>((indices[2 * i] & 0x0F) << 4 | (indices[2 * i + 1] & 0x0F));
   zlib_.next_in = reinterpret_cast<Bytef*>(scanline_.data());
   zlib_.avail_in = static_cast<uInt>(scanline_.size());
   if (!deflateInto(Z_NO_FLUSH)) return false;

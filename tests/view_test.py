@@ -458,8 +458,8 @@ class Pictures(Scratch):
         png = os.path.join(self.directory.name, "endless.png")
         result = run_view("--png", native_path(png), native_path(path))
         self.assertEqual((result.returncode, result.stdout), (1, b""))
-        self.assertEqual(result.stderr, f"vorlux-view: {native_path(path)}: more than 134217727 "
-                                        "rows, too long for a PNG picture\n".encode())
+        self.assertEqual(result.stderr.rstrip(b"\r\n"), f"vorlux-view: {native_path(path)}: more "
+                         "than 134217727 rows, too long for a PNG picture".encode())
         self.assertFalse(os.path.exists(png))
 
 
