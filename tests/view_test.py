@@ -44,9 +44,9 @@ def native_path(path):
     return "Z:" + path.replace("/", "\\") if WINDOWS else path
 
 
-def run_view(*args):
+def run_view(*args, timeout=TIMEOUT):
     return subprocess.run([*RUNNER, VIEW, *args], stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=TIMEOUT, check=False)
+                          stderr=subprocess.PIPE, timeout=timeout, check=False)
 
 
 # Runs a command from a fresh interpreter and prints its peak resident size:
@@ -456,7 +456,8 @@ class Pictures(Scratch):
             for _ in range(128):  # 2^27 empty lines, one more than a PNG's 2^31-1 rows hold
                 file.write(b"\n" * (1 << 20))
         png = os.path.join(self.directory.name, "endless.png")
-        result = run_view("--png", native_path(png), native_path(path))
+        # Reading 2^27 rows takes a sanitizer build some 25 seconds.
+        result = run_view("--png", native_path(png), native_path(path), timeout=TIMEOUT * 6)
         self.assertEqual((result.returncode, result.stdout), (1, b""))
         self.assertEqual(result.stderr.rstrip(b"\r\n"), f"vorlux-view: {native_path(path)}: more "
                          "than 134217727 rows, too long for a PNG picture".encode())
