@@ -5,6 +5,5 @@
 int main() {
   vorlux::prepareProcess();
   const auto files = vorlux::nativeFileSystem();
-  const auto terminal = vorlux::nativeTerminal();
-  return vorlux::runSequence(vorlux::vorluxProfile, *files, *terminal);
+  return vorlux::runSequence(vorlux::vorluxProfile, *files, vorlux::nativeTerminal());
 }

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "byte_sink.h"
 #include "markup.h"
 #include "picture.h"
+#include "platform/native.h"
 #include "psf_font.h"
 #include "screen_output.h"
 #include "text_output.h"
@@ -220,110 +221,125 @@ bool loadFont(const std::string& path, Font& font) {
   return false;
 }
 
-// The picture written where it is named. A file made here that cannot be
-// written whole is removed, so no half picture is left. One that was there
-// before (perhaps a device) is left alone.
-class PictureFile : public ByteSink {
- public:
-  bool open(const std::string& path) {
-    std::error_code ignored;
-    existed_ = std::filesystem::exists(path, ignored);
-    path_ = path;
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) error_ = errno;
-    return file_ != nullptr;
-  }
-  bool write(std::string_view bytes) override {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) return true;
-    error_ = errno;
-    return false;
-  }
-  bool close() {
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!closed) error_ = errno;
-    return closed;
-  }
-  void discard() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
-    if (!existed_) std::remove(path_.c_str());
-  }
-  // Why the last write, close or open failed; 0 while none has.
-  int error() const { return error_; }
+constexpr std::string_view pngSignature = "\x89PNG\r\n\x1a\n";
 
- private:
-  std::string path_;
-  std::FILE* file_ = nullptr;
-  bool existed_ = false;
-  int error_ = 0;
+// An existing file with content that does not start as a PNG does is left
+// alone: --png was most likely given the display file by mistake.
+bool mayOverwrite(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return true;  // missing, or a device
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return true;  // the replacement says why it cannot be written
+  char start[pngSignature.size()];
+  const std::size_t count = std::fread(start, 1, sizeof start, file);
+  std::fclose(file);
+  return count == 0 || std::string_view(start, count) == pngSignature;
+}
+
+// What a first reading of the display file tells the picture: its height,
+// which the PNG's header needs, and the font's glyph for every byte, so that
+// a font that lacks one fails before any output.
+struct PicturePlan {
+  GlyphTable glyphs;
+  std::uint64_t rows = 0;
+  std::uint32_t height = 0;
 };
 
-// Reads the display file twice: first for the height and the glyphs, which
-// the PNG's header and the font check need before any output, then to draw.
-int writePicture(const Options& options) {
-  Font font;
-  if (!loadFont(options.fontPath, font)) return 1;
-  GlyphTable glyphs;
+bool fontDrawsRows(const Options& options, const Font& font, const std::vector<Row>& rows,
+                   PicturePlan& plan) {
   std::string error;
-  const auto fontLacks = [&](const std::vector<Row>& rows) {
-    if (findGlyphs(rows, font, glyphs, error)) return false;
-    reportError(options.fontPath, error);
-    return true;
-  };
-  std::uint64_t rowCount = 0;
-  std::uint32_t height = 0;
-  MarkupReader counter;
-  counter.macros = options.macros;
-  const bool counted = readDisplayFile(options.displayPath, counter, [&](std::vector<Row>& rows) {
-    if (fontLacks(rows)) return false;
-    rowCount += rows.size();
-    if (pictureHeight(rowCount, height)) return true;
+  if (findGlyphs(rows, font, plan.glyphs, error)) return true;
+  reportError(options.fontPath, error);
+  return false;
+}
+
+bool planPicture(const Options& options, const Font& font, PicturePlan& plan) {
+  MarkupReader reader;
+  reader.macros = options.macros;
+  return readDisplayFile(options.displayPath, reader, [&](std::vector<Row>& rows) {
+    if (!fontDrawsRows(options, font, rows, plan)) return false;
+    plan.rows += rows.size();
+    if (pictureHeight(plan.rows, plan.height)) return true;
     reportError(options.displayPath, "more than " + std::to_string(pictureRowLimit) +
                                          " rows, too long for a PNG picture");
     return false;
   });
-  if (!counted) return 1;
+}
 
-  PictureFile file;
-  if (!file.open(*options.pngPath)) {
-    reportError(*options.pngPath, systemReason(file.error()));
-    return 1;
-  }
-  const auto pictureFails = [&] {
-    reportError(*options.pngPath, file.error() != 0 ? systemReason(file.error())
-                                                    : "the picture could not be encoded");
-    return false;
-  };
-  // Another writer replaced the file between the two readings.
-  const auto fileChanged = [&] {
-    reportError(options.displayPath, "changed while the picture was drawn");
-    return false;
-  };
-  PictureWriter picture(file, font, glyphs, height);
-  std::uint64_t rowsDrawn = 0;
-  MarkupReader drawer;
-  drawer.macros = options.macros;
-  const bool written = (picture.begin() || pictureFails()) &&
-                       readDisplayFile(options.displayPath, drawer,
+// The second reading, drawn and deflated straight into the file's
+// replacement.
+class PictureContent : public vorlux::ContentProducer {
+ public:
+  PictureContent(const Options& options, const Font& font, PicturePlan& plan)
+      : options_(options), font_(font), plan_(plan) {}
+
+  bool produce(vorlux::ByteSink& sink) override {
+    PictureWriter picture(sink, font_, plan_.glyphs, plan_.height);
+    std::uint64_t rowsDrawn = 0;
+    MarkupReader reader;
+    reader.macros = options_.macros;
+    bool pictureFailed = !picture.begin();
+    const bool drawn = !pictureFailed &&
+                       readDisplayFile(options_.displayPath, reader,
                                        [&](std::vector<Row>& rows) {
-                                         if (fontLacks(rows)) return false;
+                                         if (!fontDrawsRows(options_, font_, rows, plan_))
+                                           return false;
                                          for (const Row& row : rows) {
-                                           if (rowsDrawn++ == rowCount) return fileChanged();
-                                           if (!picture.addRow(row)) return pictureFails();
+                                           if (rowsDrawn++ == plan_.rows) return changed();
+                                           pictureFailed = !picture.addRow(row);
+                                           if (pictureFailed) return false;
                                          }
                                          return true;
                                        }) &&
-                       (rowsDrawn == rowCount || fileChanged()) &&
-                       (picture.finish() || pictureFails()) && (file.close() || pictureFails());
-  if (written) return 0;
-  file.discard();
+                       (rowsDrawn == plan_.rows || changed());
+    if (drawn) pictureFailed = !picture.finish();
+    reported = !drawn && !pictureFailed;
+    return drawn && !pictureFailed;
+  }
+
+  // The failure was this content's and has been reported: the display file
+  // could not be read, or changed, or the font lacks a glyph. Otherwise it
+  // was the sink's or, where the sink took every byte, zlib's.
+  bool reported = false;
+
+ private:
+  // Another writer replaced the display file between the two readings.
+  bool changed() {
+    reportError(options_.displayPath, "changed while the picture was drawn");
+    return false;
+  }
+
+  const Options& options_;
+  const Font& font_;
+  PicturePlan& plan_;
+};
+
+// Reads the display file twice: first to plan the picture, then to draw it.
+int writePicture(const Options& options) {
+  Font font;
+  PicturePlan plan;
+  if (!loadFont(options.fontPath, font) || !planPicture(options, font, plan)) return 1;
+  const std::string& path = *options.pngPath;
+  if (!mayOverwrite(path)) {
+    reportError(path, "not a PNG picture, so it is not overwritten");
+    return 1;
+  }
+  PictureContent picture(options, font, plan);
+  std::string reason;
+  if (vorlux::succeeded(vorlux::replaceNativeFile(path, picture, reason))) return 0;
+  if (!picture.reported)
+    reportError(path, reason.empty() ? "the picture could not be encoded" : reason);
   return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(SIGXFSZ)
+  // A file-size limit makes the write fail, with a message, instead of
+  // killing the program half-way through a picture.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   Options options;
   switch (parseArguments(argc, argv, options)) {
     case Action::help:

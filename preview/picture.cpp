@@ -83,7 +83,7 @@ void drawRow(const Row& row, const Font& font, const GlyphTable& table, RowPixel
   }
 }
 
-PictureWriter::PictureWriter(ByteSink& sink, const Font& font, const GlyphTable& table,
+PictureWriter::PictureWriter(vorlux::ByteSink& sink, const Font& font, const GlyphTable& table,
                              std::uint32_t height)
     : font_(font),
       table_(table),

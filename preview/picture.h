@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "byte_sink.h"
 #include "markup.h"
 #include "png_writer.h"
 #include "psf_font.h"
@@ -51,7 +50,8 @@ void drawRow(const Row& row, const Font& font, const GlyphTable& table, RowPixel
 // The picture of a known number of text rows, streamed into a sink.
 class PictureWriter {
  public:
-  PictureWriter(ByteSink& sink, const Font& font, const GlyphTable& table, std::uint32_t height);
+  PictureWriter(vorlux::ByteSink& sink, const Font& font, const GlyphTable& table,
+                std::uint32_t height);
   bool begin() { return png_.begin(); }
   // False when the sink or zlib fails, or after the last row the height holds.
   bool addRow(const Row& row);

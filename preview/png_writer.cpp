@@ -30,7 +30,7 @@ void putBigEndian(char* out, std::uint32_t value) {
 
 }  // namespace
 
-PngWriter::PngWriter(ByteSink& sink, std::uint32_t width, std::uint32_t height,
+PngWriter::PngWriter(vorlux::ByteSink& sink, std::uint32_t width, std::uint32_t height,
                      const Palette& palette)
     : sink_(sink), width_(width), height_(height), palette_(palette) {}
 

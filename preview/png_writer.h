@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "byte_sink.h"
+#include "platform/replacement.h"
 
 namespace vorlux::view {
 
@@ -23,7 +23,8 @@ class PngWriter {
  public:
   // Width and height in pixels, from 1 to pngSizeLimit; the width even, so
   // that a scanline fills its last byte.
-  PngWriter(ByteSink& sink, std::uint32_t width, std::uint32_t height, const Palette& palette);
+  PngWriter(vorlux::ByteSink& sink, std::uint32_t width, std::uint32_t height,
+            const Palette& palette);
   ~PngWriter();
   PngWriter(const PngWriter&) = delete;
   PngWriter& operator=(const PngWriter&) = delete;
@@ -40,7 +41,7 @@ class PngWriter {
   bool deflateInto(int flush);
   bool writeChunk(const char* type, std::size_t dataSize);
 
-  ByteSink& sink_;
+  vorlux::ByteSink& sink_;
   std::uint32_t width_, height_;
   Palette palette_;
   std::uint32_t scanlines_ = 0;

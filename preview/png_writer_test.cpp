@@ -11,7 +11,7 @@ namespace {
 
 // Keeps what it is given; refuses write number `failAt` (from 0) and counts
 // any write tried after that.
-struct MemorySink : ByteSink {
+struct MemorySink : vorlux::ByteSink {
   bool write(std::string_view bytes) override {
     if (writes++ >= failAt) return false;
     data += bytes;

@@ -13,6 +13,8 @@ command -v python3 >/dev/null || missing+=(python3)
 [ -f /usr/include/zlib.h ] || missing+=(zlib1g-dev)
 [ -f /usr/share/consolefonts/default8x16.psf.gz ] || missing+=(console-data)
 [ -f /usr/lib/python3/dist-packages/pyte/__init__.py ] || missing+=(python3-pyte)
+# setfacl and getfacl for the end-to-end cases of screens read through an ACL.
+command -v setfacl >/dev/null || missing+=(acl)
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then
   echo "Please install: ${missing[*]}" >&2

@@ -4,16 +4,15 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "console/console.h"
 
 namespace vorlux {
 
-std::vector<MessageLine> configMissingMessage();
-std::vector<MessageLine> configTooShortMessage();
-std::vector<MessageLine> hostDataMissingMessage(std::string_view hostDirectory);
-std::vector<MessageLine> hostRecordUnreadableMessage(std::string_view hostDirectory);
-std::vector<MessageLine> displayNotWrittenMessage(std::string_view displayPath);
+Message configMissingMessage();
+Message configTooShortMessage();
+Message hostDataMissingMessage(std::string_view hostDirectory);
+Message hostRecordUnreadableMessage(std::string_view hostDirectory);
+Message displayNotWrittenMessage(std::string_view displayPath);
 
 }  // namespace vorlux
