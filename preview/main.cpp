@@ -278,19 +278,18 @@ class PictureContent : public vorlux::ContentProducer {
     std::uint64_t rowsDrawn = 0;
     MarkupReader reader;
     reader.macros = options_.macros;
-    bool pictureFailed = !picture.begin();
-    const bool drawn = !pictureFailed &&
-                       readDisplayFile(options_.displayPath, reader,
-                                       [&](std::vector<Row>& rows) {
-                                         if (!fontDrawsRows(options_, font_, rows, plan_))
-                                           return false;
-                                         for (const Row& row : rows) {
-                                           if (rowsDrawn++ == plan_.rows) return changed();
-                                           pictureFailed = !picture.addRow(row);
-                                           if (pictureFailed) return false;
-                                         }
-                                         return true;
-                                       }) &&
+    bool pictureFailed = false;
+    const auto drawRows = [&](std::vector<Row>& rows) {
+      if (!fontDrawsRows(options_, font_, rows, plan_)) return false;
+      for (const Row& row : rows) {
+        if (rowsDrawn++ == plan_.rows) return changed();
+        pictureFailed = !picture.addRow(row);
+        if (pictureFailed) return false;
+      }
+      return true;
+    };
+    pictureFailed = !picture.begin();
+    const bool drawn = !pictureFailed && readDisplayFile(options_.displayPath, reader, drawRows) &&
                        (rowsDrawn == plan_.rows || changed());
     if (drawn) pictureFailed = !picture.finish();
     reported = !drawn && !pictureFailed;
