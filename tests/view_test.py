@@ -23,6 +23,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 import zlib
 
@@ -484,6 +485,37 @@ class Errors(Scratch):
         path = self.write("SECRET.BBS", b"x")
         os.chmod(path, 0)
         self.check_error(run_view(path), 1, f"vorlux-view: {path}: Permission denied\n".encode())
+
+    @unittest.skipIf(WINDOWS, "FIFOs are POSIX")
+    def test_a_display_file_that_changes_between_the_two_readings(self):
+        # The first reading gets a FIFO, which is replaced by a file of other
+        # rows before the FIFO ends, so the second reading finds that file.
+        old = b"\x89PNG\r\n\x1a\nthe old picture"
+        for fewer, (first, second) in ((True, (b"a\r\nb\r\n", b"a\r\n")),
+                                       (False, (b"a\r\n", b"a\r\nb\r\n"))):
+            with self.subTest(fewer=fewer):
+                directory = tempfile.mkdtemp(dir=self.directory.name)
+                screen = os.path.join(directory, "CHANGING.BBS")
+                replacement = os.path.join(self.directory.name, f"NEW{fewer}.BBS")
+                with open(replacement, "wb") as file:
+                    file.write(second)
+                os.mkfifo(screen)
+
+                def feed():
+                    with open(screen, "wb") as fifo:
+                        fifo.write(first)
+                        os.replace(replacement, screen)
+
+                threading.Thread(target=feed, daemon=True).start()
+                png = os.path.join(directory, "old.png")
+                with open(png, "wb") as file:
+                    file.write(old)
+                result = run_view("--png", png, screen)
+                self.check_error(result, 1, f"vorlux-view: {screen}: changed while the picture "
+                                            "was drawn\n".encode())
+                with open(png, "rb") as file:
+                    self.assertEqual(file.read(), old)
+                self.assertEqual(sorted(os.listdir(directory)), ["CHANGING.BBS", "old.png"])
 
     def test_usage_errors(self):
         path = native_path(self.write("SCREEN.BBS", b"x"))
