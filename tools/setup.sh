@@ -8,10 +8,9 @@ command -v g++ >/dev/null || missing+=(g++)
 command -v make >/dev/null || missing+=(make)
 command -v python3 >/dev/null || missing+=(python3)
 [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
-# vorlux-view: zlib and stb to build it, the console font it draws with, and
-# pyte (for the system python3) for its tests.
+# vorlux-view: zlib to build it, the console font it draws with, and pyte
+# (for the system python3) for its tests.
 [ -f /usr/include/zlib.h ] || missing+=(zlib1g-dev)
-[ -f /usr/include/stb/stb_image_write.h ] || missing+=(libstb-dev)
 [ -f /usr/share/consolefonts/default8x16.psf.gz ] || missing+=(console-data)
 [ -f /usr/lib/python3/dist-packages/pyte/__init__.py ] || missing+=(python3-pyte)
 # setfacl and getfacl for the end-to-end cases of screens read through an ACL.
