@@ -347,6 +347,38 @@ class Pictures(Scratch):
                                  [YELLOW, YELLOW, BLUE, BLUE])
 
 
+@unittest.skipIf(WINDOWS, "Windows reads such names itself")
+class DosStyleNames(Scratch):
+    """The display file named the way a host's config names it, as in
+    ZELDOR/DISPLAY/NUMBER.BBS, is found as the editions find it."""
+
+    def view_in_scratch(self, *args):
+        return subprocess.run([*RUNNER, VIEW, *args], cwd=self.directory.name,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=TIMEOUT, check=False)
+
+    def test_any_case_and_backslashes(self):
+        display = os.path.join(self.directory.name, "zeldor", "Display")
+        os.makedirs(display)
+        self.write(os.path.join("zeldor", "Display", "number.bbs"), b"@X0Bhi\r\n")
+        absolute = self.directory.name + "/ZELDOR\\DISPLAY\\NUMBER.BBS"
+        for name in ("ZELDOR/DISPLAY/NUMBER.BBS", "ZELDOR\\DISPLAY\\NUMBER.BBS",
+                     "zeldor\\display\\Number.Bbs", absolute):
+            with self.subTest(name):
+                result = self.view_in_scratch("--color=never", name)
+                self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                 (0, b"hi\n", b""))
+
+    def test_a_name_that_nothing_matches_is_reported_as_given(self):
+        os.makedirs(os.path.join(self.directory.name, "zeldor", "display"))
+        for name in ("ZELDOR\\DISPLAY\\NUMBER.BBS", "ZELDOR/NOWHERE/NUMBER.BBS"):
+            with self.subTest(name):
+                result = self.view_in_scratch(name)
+                self.assertEqual((result.returncode, result.stdout), (1, b""))
+                self.assertEqual(result.stderr,
+                                 f"vorlux-view: {name}: No such file or directory\n".encode())
+
+
 # ---------------------------------------------------------------------------
 # Error exits.
 

@@ -67,12 +67,16 @@ void showFailed(Console& console) {
   endLine(console);
 }
 
-void showError(Console& console, const std::vector<MessageLine>& lines) {
-  setConsoleColour(console, errorColour);
+void showText(Console& console, const std::vector<MessageLine>& lines) {
   for (const MessageLine& line : lines) {
     for (std::string_view item : line) writeItem(console, item);
     endLine(console);
   }
+}
+
+void showError(Console& console, const std::vector<MessageLine>& lines) {
+  setConsoleColour(console, errorColour);
+  showText(console, lines);
 }
 
 void showExit(Console& console) {

@@ -41,4 +41,7 @@ void showError(Console& console, const std::vector<MessageLine>& lines);
 
 void showExit(Console& console);
 
+// Writes `lines` in the terminal's own colours, as the usage and the version.
+void showText(Console& console, const std::vector<MessageLine>& lines);
+
 }  // namespace vorlux

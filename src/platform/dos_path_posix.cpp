@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
+#include "platform/native.h"
 
 namespace vorlux {
 namespace {
@@ -167,6 +168,11 @@ std::optional<std::string> DosPathResolver::findEntry(const std::string& directo
   }
   ::close(fd);
   return best;
+}
+
+std::optional<std::string> findDosStyleName(std::string_view name) {
+  DosPathResolver resolver;
+  return resolver.resolve(name, false);
 }
 
 }  // namespace vorlux

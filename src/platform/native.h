@@ -2,6 +2,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 #include "platform/terminal.h"
@@ -13,6 +16,15 @@ namespace vorlux {
 // takes their place, and a closed pipe or a file-size limit makes a write
 // fail instead of ending the process. Called first thing in main.
 void prepareProcess();
+
+// Whether "/?" asks a program for its help, as on DOS and Windows.
+extern const bool slashQuestionAsksHelp;
+
+// The file that `name`, given by a user who spells it as DOS does, stands for
+// when `name` itself does not exist: on POSIX found as the editions find
+// their paths (any case, '\\' a separator); none where the system itself
+// reads names so.
+std::optional<std::string> findDosStyleName(std::string_view name);
 
 std::unique_ptr<FileSystem> nativeFileSystem();
 std::unique_ptr<Terminal> nativeTerminal();
