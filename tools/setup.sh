@@ -9,7 +9,7 @@
 #             and python3-pyte (a terminal model for vorlux-view's tests)
 #   deb       the tests' packages (the deb workflow runs the tests), dpkg-dev
 #             and file (CPack's Debian generator uses both)
-#   windows   cmake, make, python3, googletest, libstb-dev, the MinGW-w64
+#   windows   the tests' packages (the tests run under Wine), the MinGW-w64
 #             compilers g++-mingw-w64-x86-64-posix and g++-mingw-w64-i686-posix,
 #             libz-mingw-w64-dev, wine, wine64 and wine32:i386 (after
 #             `dpkg --add-architecture i386`)
@@ -26,8 +26,8 @@ for task in "${@:-tests}"; do
     tests) wanted+=("${tests[@]}") ;;
     deb) wanted+=("${tests[@]}" dpkg-dev file) ;;
     windows)
-      wanted+=(cmake make python3 googletest libstb-dev g++-mingw-w64-x86-64-posix
-               g++-mingw-w64-i686-posix libz-mingw-w64-dev wine wine64 wine32:i386) ;;
+      wanted+=("${tests[@]}" g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+               libz-mingw-w64-dev wine wine64 wine32:i386) ;;
     *)
       echo "setup.sh: unknown task '$task' (programs, tests, deb or windows)" >&2
       exit 2 ;;
