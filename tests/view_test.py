@@ -16,7 +16,6 @@ Environment:
 
 import gzip
 import os
-import resource
 import shlex
 import struct
 import subprocess
@@ -47,6 +46,23 @@ def native_path(path):
 def run_view(*args):
     return subprocess.run([*RUNNER, VIEW, *args], stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, timeout=TIMEOUT, check=False)
+
+
+# Runs a command from a fresh interpreter and prints its peak resident size:
+# Linux counts the parent's size at the fork into the child's peak, and this
+# test process grows as it decodes pictures.
+MEASURE = ("import resource, subprocess, sys\n"
+           "status = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL).returncode\n"
+           "print(status, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)")
+
+
+def run_measured(*args):
+    """Exit status, standard error and peak resident kilobytes of vorlux-view."""
+    result = subprocess.run([sys.executable, "-c", MEASURE, *RUNNER, VIEW, *args],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT * 6,
+                            check=True)
+    status, peak = result.stdout.split()
+    return int(status), result.stderr, int(peak)
 
 
 class Scratch(unittest.TestCase):
@@ -226,13 +242,11 @@ class TerminalText(Scratch):
             for _ in range(28 * 1024):  # a kilobyte of lines at a time, so this process stays small
                 file.write(line * (1024 // len(line) + 1))
         self.assertGreaterEqual(os.path.getsize(path), 28 * 1024 * 1024)
-        child = subprocess.Popen([VIEW, "--color=always", path], stdout=subprocess.DEVNULL)
-        _, status, usage = os.wait4(child.pid, 0)
-        child.returncode = os.waitstatus_to_exitcode(status)
-        self.assertEqual(child.returncode, 0)
-        # Linux counts this process's size at the fork into the child's peak,
-        # so the figure is an upper bound of the program's own.
-        self.assertLess(usage.ru_maxrss, 20 * 1024)  # kilobytes
+        status, errors, peak = run_measured("--color=always", path)
+        self.assertEqual((status, errors), (0, b""))
+        # An upper bound of the program's own peak: it includes the small
+        # interpreter's size at the fork.
+        self.assertLess(peak, 20 * 1024)  # kilobytes
 
 
 # ---------------------------------------------------------------------------
