@@ -440,6 +440,27 @@ class Errors(Scratch):
                 self.assertIn(reason.encode(), result.stderr)
                 self.assertFalse(os.path.exists(png))
 
+    @unittest.skipIf(WINDOWS, "Windows has no default font")
+    def test_without_the_default_font_it_says_how_to_get_it(self):
+        if os.geteuid() != 0:
+            self.skipTest("hiding the system font takes root (an empty mount over its directory)")
+        screen = self.write("SCREEN.BBS", b"x")
+        png = os.path.join(self.directory.name, "out.png")
+        # The font's directory emptied for this run alone, in a mount namespace of its own.
+        hidden = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                  'mount -t tmpfs none "$(dirname "$0")" && exec "$@"', SYSTEM_FONT]
+        result = subprocess.run([*hidden, *RUNNER, VIEW, "--png", png, screen],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                timeout=TIMEOUT, check=False)
+        if not result.stderr.startswith(b"vorlux-view: "):
+            self.skipTest(f"no mount namespace here: {result.stderr.decode(errors='replace')}")
+        self.check_error(result, 1, (
+            f"vorlux-view: {SYSTEM_FONT}: No such file or directory\n"
+            "vorlux-view: the font comes with Debian's console-data package; install it with\n"
+            "  DEBIAN_FRONTEND=noninteractive apt install console-data\n"
+            "(or answer \"Don't touch keymap\" to its question), or give --font FILE.\n").encode())
+        self.assertFalse(os.path.exists(png))
+
     def test_a_picture_that_cannot_be_written_leaves_no_file(self):
         screen = native_path(self.write("SCREEN.BBS", b"x"))
         png = os.path.join(self.directory.name, "no such directory", "out.png")
