@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # A new user's first hour on a fresh Debian 12, as README.md tells it, in two
 # minimal roots made with debootstrap. In the first, the source tree alone
-# (its tracked files, as a clone has them): tools/setup.sh deb, then the deb
-# workflow. In the second, apt installs only the package built there,
+# (without .git and build trees): tools/setup.sh deb, then the deb workflow. In the second, apt installs only the package built there,
 # non-interactively; vorlux runs from PATH; vorlux-view --png first says how
 # to get its font, then draws once console-data is installed; the purge
 # leaves none of the package's files. Needs root; prints each step's time.
@@ -48,8 +47,7 @@ make_roots() {
 
 build_package() {
   mkdir "$work/builder/root/vorlux"
-  git -C "$repo" ls-files -z | (cd "$repo" && tar --null -T - -c) |
-    tar -x -C "$work/builder/root/vorlux"
+  tar -C "$repo" --exclude=./.git --exclude=./build -c . | tar -x -C "$work/builder/root/vorlux"
   in_root "$work/builder" bash -c '
     set -euo pipefail
     cd /root/vorlux
