@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A new user's first hour on a fresh Debian 12, as README.md tells it, in two
 # minimal roots made with debootstrap. In the first, the source tree alone
-# (without .git and build trees): tools/setup.sh deb, then the deb workflow. In the second, apt installs only the package built there,
-# non-interactively; vorlux runs from PATH; vorlux-view --png first says how
-# to get its font, then draws once console-data is installed; the purge
-# leaves none of the package's files. Needs root; prints each step's time.
+# (without .git and build trees): tools/setup.sh deb, then the deb workflow.
+# In the second, apt installs only the package built there, non-interactively;
+# vorlux runs from PATH; vorlux-view --png first says how to get its font,
+# then draws once console-data is installed; the purge leaves none of the
+# package's files. Needs root; prints each step's time.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 mirror=http://deb.debian.org/debian
