@@ -27,12 +27,15 @@ step() {
 
 # Runs a command in a root as a login shell there would, with the host's
 # /dev and a /proc of its own, in a private mount namespace that ends with it.
+# The root is a mount point of its own, so that a mount namespace can be made
+# inside it too (a test does).
 in_root() {
   local root=$1
   shift
   unshare --mount --propagation private -- bash -c '
     root=$1
     shift
+    mount --bind "$root" "$root"
     mount --rbind /dev "$root/dev"
     mount -t proc proc "$root/proc"
     exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
