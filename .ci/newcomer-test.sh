@@ -78,7 +78,7 @@ use_package() {
   in_root "$work/user" bash -c '
     set -euo pipefail
     cd /root/host
-    vorlux --version | grep -qx "vorlux 1.0.0 (Vor-LUX 10.0c For ZelDOR/Pro 10.00)"
+    [ "$(vorlux --version)" = "$(printf "vorlux 1.0.0\nVor-LUX 10.0c For ZelDOR/Pro 10.00")" ]
     vorlux | grep -q "For Caller # 1234 - DONE"
     grep -q "@X" ZELDOR/DISPLAY/NUMBER.BBS
     if vorlux-view --png /root/screen.png ZELDOR/DISPLAY/NUMBER.BBS 2>/root/view.err; then

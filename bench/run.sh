@@ -1,26 +1,31 @@
 #!/bin/bash
-# The cost of one run of each edition against minimal.c, a C program that does
-# the same I/O and nothing else, linked statically as the editions are:
-# instructions counted by callgrind and system calls counted by strace, in two
-# layouts of the host directory:
-#   exact      names spelled as the config forms them (HOST, SYSDAT1.DAT), so
-#              every open finds its file at once;
-#   lowercase  the host directory spelled in lower case on disk and named by
-#              an absolute path, so every component of it is looked up.
-# Fails when an edition needs more than 1.25 times the C program's
-# instructions or system calls in the first layout, or more than 1.5 times its
-# instructions or 1.8 times its system calls in the second.
+# What one run of each edition costs, against minimal.c, a tight C program
+# that does the same job. Every program runs under `env -i PATH=/usr/bin:/bin`
+# (glibc's static start-up grows with each environment variable), and an
+# empty static C main is subtracted from the instructions: the start-up that
+# every static glibc program pays. Instructions are counted by callgrind,
+# system calls (the whole process, start-up included) by strace, in two
+# layouts:
+#   formed  names spelled on disk as the config forms them (HOST,
+#           SYSDAT1.DAT, DISPLAY, NUMBER.BBS, VORLUX.CFG);
+#   folded  the config says bbs\zeldor and every name on disk is lower case,
+#           so each one is looked up in its directory's listing.
+# Fails when an edition's own instructions pass 2.0 times the C program's in
+# either layout, or its system calls 1.25 times (formed) or 1.35 times
+# (folded), or when the C program's report or screen differ from VORLUX's.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 build=$PWD/build/bench
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target vorlux lux-511 --parallel >/dev/null
+cmake --build "$build" --target vorlux lux-511 --parallel 2 >/dev/null
 cc -O2 -static -o "$build/minimal" bench/minimal.c
+printf 'int main(void) { return 0; }\n' | cc -O2 -static -x c -o "$build/empty" -
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+clean() { env -i PATH=/usr/bin:/bin "$@"; }
 
 # Both editions find the call counter (1233) in the same record. The display
 # file exists already, as it does on every run after the first.
@@ -32,14 +37,23 @@ host_record() {
   counter
   head -c $((4096 - 1461)) /dev/zero
 }
-lay_out() {  # directory, config line 1
-  mkdir -p "$1/DISPLAY"
-  host_record >"$1/SYSDAT1.DAT"
-  : >"$1/DISPLAY/NUMBER.BBS"
-  printf '%s\r\nNUMBER\r\nA\r\n' "$2" >"$scratch/VORLUX.CFG"
+lay_out() {  # layout
+  rm -rf "$scratch/run"
+  mkdir "$scratch/run"
+  local host config data display cfg_name
+  case $1 in
+    formed) host=HOST config=HOST data=SYSDAT1.DAT display=DISPLAY/NUMBER.BBS cfg_name=VORLUX.CFG ;;
+    folded) host=bbs/zeldor config='bbs\zeldor' data=sysdat1.dat display=display/number.bbs
+      cfg_name=vorlux.cfg ;;
+  esac
+  mkdir -p "$scratch/run/$host/$(dirname "$display")"
+  host_record >"$scratch/run/$host/$data"
+  : >"$scratch/run/$host/$display"
+  printf '%s\r\nNUMBER\r\nA\r\n' "$config" >"$scratch/run/$cfg_name"
+  screen="$scratch/run/$host/$display"
 }
 
-# Both counts are only meaningful for a run that got all the way through.
+# A count means something only for a run that got all the way through.
 require_done() {
   if ! grep -q 'DONE ' "$scratch/report.txt"; then
     echo "$1 did not complete a run:" >&2
@@ -48,48 +62,60 @@ require_done() {
   fi
 }
 
-instructions() {  # program, argument for minimal
-  (cd "$scratch" && valgrind --tool=callgrind --callgrind-out-file="$scratch/callgrind.out" \
-    "$1" "$2" >"$scratch/report.txt" 2>"$scratch/valgrind.log")
-  require_done "$1"
+instructions() {  # program
+  (cd "$scratch/run" && clean valgrind --tool=callgrind \
+    --callgrind-out-file="$scratch/callgrind.out" "$1" >"$scratch/report.txt" \
+    2>"$scratch/valgrind.log")
   awk '/^summary:/ { print $2 }' "$scratch/callgrind.out"
 }
 
-syscalls() {
-  (cd "$scratch" && strace -f -c -o "$scratch/strace.txt" "$1" "$2" >"$scratch/report.txt")
-  require_done "$1"
+syscalls() {  # program
+  (cd "$scratch/run" && clean strace -f -c -o "$scratch/strace.txt" "$1" >"$scratch/report.txt")
   awk '$NF == "total" { print $4 }' "$scratch/strace.txt"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 within() { awk -v a="$1" -v b="$2" -v limit="$3" 'BEGIN { exit !(a <= limit * b) }'; }
-row() { printf '%-10s %-10s %12s %6s %9s %6s\n' "$@"; }
+row() { printf '%-7s %-8s %13s %6s %13s %6s\n' "$@"; }
+
+lay_out formed
+floor=$(instructions "$build/empty")
 
 missed=0
-measure() {  # layout, host directory on disk, config line 1, instruction and syscall limits
-  lay_out "$2" "$3"
-  local c_instructions c_syscalls ir calls
-  c_instructions=$(instructions "$build/minimal" "$2")
-  c_syscalls=$(syscalls "$build/minimal" "$2")
-  row "$1" C "$c_instructions" 1.00 "$c_syscalls" 1.00
+measure() {  # layout, system call limit
+  local c_own c_calls own calls
+  lay_out "$1"
+  c_own=$(($(instructions "$build/minimal") - floor))
+  require_done minimal
+  cp "$scratch/report.txt" "$scratch/c-report.txt"
+  cp "$screen" "$scratch/c-screen.bbs"
+  c_calls=$(syscalls "$build/minimal")
+  row "$1" C "$c_own" 1.00 "$c_calls" 1.00
   for edition in vorlux lux-511; do
-    ir=$(instructions "$build/$edition" "$2")
-    calls=$(syscalls "$build/$edition" "$2")
-    row "$1" "$edition" "$ir" "$(ratio "$ir" "$c_instructions")" "$calls" \
-      "$(ratio "$calls" "$c_syscalls")"
-    if ! within "$ir" "$c_instructions" "$4"; then
-      echo "$edition ($1): more than $4 times the C program's instructions" >&2
+    lay_out "$1"
+    own=$(($(instructions "$build/$edition") - floor))
+    require_done "$edition"
+    if [ "$edition" = vorlux ] &&
+      ! { cmp -s "$scratch/report.txt" "$scratch/c-report.txt" &&
+        cmp -s "$screen" "$scratch/c-screen.bbs"; }; then
+      echo "minimal.c ($1) does not show or write what vorlux does" >&2
       missed=1
     fi
-    if ! within "$calls" "$c_syscalls" "$5"; then
-      echo "$edition ($1): more than $5 times the C program's system calls" >&2
+    calls=$(syscalls "$build/$edition")
+    row "$1" "$edition" "$own" "$(ratio "$own" "$c_own")" "$calls" "$(ratio "$calls" "$c_calls")"
+    if ! within "$own" "$c_own" 2.0; then
+      echo "$edition ($1): more than 2.0 times the C program's own instructions" >&2
+      missed=1
+    fi
+    if ! within "$calls" "$c_calls" "$2"; then
+      echo "$edition ($1): more than $2 times the C program's system calls" >&2
       missed=1
     fi
   done
-  rm -rf "$2"
 }
 
-row layout edition instructions ratio syscalls ratio
-measure exact "$scratch/HOST" HOST 1.25 1.25
-measure lowercase "$scratch/host" "$(printf '%s' "$scratch/host" | tr '[:lower:]' '[:upper:]')" 1.5 1.8
+echo "empty static C main: $floor instructions, subtracted below"
+row layout program "own instr." ratio "system calls" ratio
+measure formed 1.25
+measure folded 1.35
 exit "$missed"

@@ -7,12 +7,11 @@
 
 int main(int argc, char** argv) {
   vorlux::prepareProcess();
-  const auto terminal = vorlux::nativeTerminal();
   const vorlux::Request request = vorlux::requestOf(argc, argv, vorlux::slashQuestionAsksHelp);
   if (request != vorlux::Request::run) {
     return vorlux::answerRequest(request, {VORLUX_COMMAND, VORLUX_RELEASE}, vorlux::VORLUX_PROFILE,
-                                 vorlux::slashQuestionAsksHelp, *terminal);
+                                 vorlux::slashQuestionAsksHelp, vorlux::nativeTerminal());
   }
   const auto files = vorlux::nativeFileSystem();
-  return vorlux::runSequence(vorlux::VORLUX_PROFILE, *files, *terminal);
+  return vorlux::runSequence(vorlux::VORLUX_PROFILE, *files, vorlux::nativeTerminal());
 }

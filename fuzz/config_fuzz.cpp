@@ -7,21 +7,22 @@
 #include <string>
 #include <string_view>
 
-#include "support/fake_file_system.h"
 #include "input/config_file.h"
+#include "support/fake_file_system.h"
 
 namespace {
 
 constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max();
 
-vorlux::ConfigRead readWholeConfig(std::string_view content, std::size_t maxReadSize) {
+vorlux::ConfigRead readWholeConfig(std::string_view content, std::size_t maxReadSize,
+                                   vorlux::ConfigLines& lines) {
   vorlux::FakeFileSystem files;
   files.files["VORLUX.CFG"] = std::string(content);
   files.maxReadSize = maxReadSize;
   vorlux::FileHandle config;
   // The file is there, so it must open.
   if (!vorlux::openConfig(files, config)) __builtin_trap();
-  return vorlux::readConfig(files, config);
+  return vorlux::readConfig(files, config, lines);
 }
 
 // Upper case, no blank at either end, no byte that ends or is dropped from a
@@ -50,14 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t maxReadSize = data[0] >= 1 && data[0] <= 64 ? data[0] : unlimited;
   const std::string_view content(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  const vorlux::ConfigRead chunked = readWholeConfig(content, maxReadSize);
+  // Static: two sets of lines are too large for a fuzzer's stack.
+  static vorlux::ConfigLines chunkedLines;
+  static vorlux::ConfigLines wholeLines;
+  const vorlux::ConfigRead chunked = readWholeConfig(content, maxReadSize, chunkedLines);
   const vorlux::RunConfig& config = chunked.values;
   if (!isNormalised(config.hostDirectory) || !isNormalised(config.screenName) ||
       !isNormalised(config.greetingChoice)) {
     __builtin_trap();
   }
 
-  const vorlux::ConfigRead whole = readWholeConfig(content, unlimited);
+  const vorlux::ConfigRead whole = readWholeConfig(content, unlimited, wholeLines);
   if (!sameConfig(chunked.values, whole.values) || chunked.complete != whole.complete) {
     __builtin_trap();
   }

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -240,29 +241,50 @@ bool loadFont(const std::string& path, Font& font) {
   return false;
 }
 
-void appendToString(void* context, void* data, int size) {
-  static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
+constexpr std::string_view pngSignature = "\x89PNG\r\n\x1a\n";
+
+// An existing file with content that does not start as a PNG does is left
+// alone: --png was most likely given the display file by mistake.
+bool mayOverwrite(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return true;  // missing, or a device
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return true;  // the replacement says why it cannot be written
+  char start[pngSignature.size()];
+  const std::size_t count = std::fread(start, 1, sizeof start, file);
+  std::fclose(file);
+  return count == 0 || std::string_view(start, count) == pngSignature;
 }
 
-// A file made here that cannot be written whole is removed, so no half
-// picture is left. One that was there before (perhaps a device) is left alone.
-bool writeWholeFile(const std::string& path, std::string_view bytes) {
-  std::error_code ignored;
-  const bool existed = std::filesystem::exists(path, ignored);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    reportError(path, systemReason(errno));
-    return false;
+// The encoder's output, handed to the file as it comes.
+class PngContent : public vorlux::ContentProducer {
+ public:
+  explicit PngContent(const Picture& picture) : picture_(picture) {}
+
+  bool produce(vorlux::ByteSink& sink) override {
+    Output output{sink};
+    encodingFailed = stbi_write_png_to_func(write, &output, picture_.width, picture_.height, 3,
+                                            picture_.rgb.data(), picture_.width * 3) == 0;
+    return !encodingFailed && output.written;
   }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  int error = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed) return true;
-  if (written) error = errno;
-  if (!existed) std::remove(path.c_str());
-  reportError(path, systemReason(error));
-  return false;
-}
+
+  bool encodingFailed = false;
+
+ private:
+  struct Output {
+    vorlux::ByteSink& sink;
+    bool written = true;
+  };
+
+  static void write(void* context, void* data, int size) {
+    auto& output = *static_cast<Output*>(context);
+    output.written =
+        output.written && output.sink.write(std::string_view(static_cast<const char*>(data),
+                                                             static_cast<std::size_t>(size)));
+  }
+
+  const Picture& picture_;
+};
 
 int writePicture(const Options& options) {
   Font font;
@@ -284,18 +306,26 @@ int writePicture(const Options& options) {
     reportError(options.fontPath, error);
     return 1;
   }
-  std::string png;
-  if (!stbi_write_png_to_func(appendToString, &png, picture.width, picture.height, 3,
-                              picture.rgb.data(), picture.width * 3)) {
-    reportError(*options.pngPath, "the picture could not be encoded");
+  const std::string& path = *options.pngPath;
+  if (!mayOverwrite(path)) {
+    reportError(path, "not a PNG picture, so it is not overwritten");
     return 1;
   }
-  return writeWholeFile(*options.pngPath, png) ? 0 : 1;
+  PngContent png(picture);
+  std::string reason;
+  if (vorlux::succeeded(vorlux::replaceNativeFile(path, png, reason))) return 0;
+  reportError(path, png.encodingFailed ? "the picture could not be encoded" : reason);
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(SIGXFSZ)
+  // A file-size limit makes the write fail, with a message, instead of
+  // killing the program half-way through a picture.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   Options options;
   switch (parseArguments(argc, argv, options)) {
     case Action::help:

@@ -16,11 +16,16 @@ Environment:
 
 import dataclasses
 import errno
+import itertools
 import os
 import pty
+import random
+import re
 import resource
 import select
 import shlex
+import shutil
+import signal
 import stat
 import struct
 import subprocess
@@ -428,12 +433,12 @@ class Redirected:
     inherits the first client's pipes and holds them open for seconds after
     the program has ended, which would make every read wait for it."""
 
-    def __init__(self, edition, cwd, preexec_fn=None, arguments=()):
+    def __init__(self, edition, cwd, preexec_fn=None, prefix=(), arguments=()):
         if RUNNER:
             self.stdout, self.stderr = tempfile.TemporaryFile(), tempfile.TemporaryFile()
         else:
             self.stdout = self.stderr = subprocess.PIPE
-        self.process = subprocess.Popen(command(edition, arguments), cwd=cwd,
+        self.process = subprocess.Popen([*prefix, *command(edition, arguments)], cwd=cwd,
                                         stdin=subprocess.DEVNULL,
                                         stdout=self.stdout, stderr=self.stderr,
                                         env=child_environment(), preexec_fn=preexec_fn)
@@ -461,8 +466,8 @@ class Redirected:
         return file.read()
 
 
-def run_piped(edition, cwd, preexec_fn=None, arguments=()):
-    return Redirected(edition, cwd, preexec_fn, arguments).wait()
+def run_piped(edition, cwd, preexec_fn=None, prefix=(), arguments=()):
+    return Redirected(edition, cwd, preexec_fn, prefix, arguments).wait()
 
 
 def run_on_terminal(edition, cwd):
@@ -511,19 +516,20 @@ class EndToEndCase(unittest.TestCase):
         self.addCleanup(directory.cleanup)
         return directory.name
 
-    def launch(self, edition, cwd, *, may_write=(), terminal=False, preexec_fn=None,
+    def launch(self, edition, cwd, *, may_write=(), terminal=False, preexec_fn=None, prefix=(),
                arguments=()):
         """Runs one program in cwd and returns its standard output. Every run
         must exit 0, keep stderr silent and leave every entry under cwd but
         those in may_write as it was (the inputs above all): a temporary left
         behind shows as a new entry. preexec_fn sets up the child process;
+        prefix goes before the command (setpriv to run as another user);
         arguments are its command line."""
         before = snapshot(cwd)
         try:
             if terminal:
                 status, stdout, stderr = run_on_terminal(edition, cwd)
             else:
-                status, stdout, stderr = run_piped(edition, cwd, preexec_fn, arguments)
+                status, stdout, stderr = run_piped(edition, cwd, preexec_fn, prefix, arguments)
         except subprocess.TimeoutExpired:
             self.fail(f"{edition.name} did not end within {TIMEOUT} s")
         self.assertEqual(status, 0, f"exit status of {edition.name}")
@@ -1069,7 +1075,7 @@ def expected_version(edition):
     command = edition.name.upper() if WINDOWS else edition.name
     label = (b"Vor-LUX 10.0c For ZelDOR/Pro 10.00" if edition is VORLUX
              else b"Vor-LUX 5.11a For ZelDOR 5.11")
-    return command.encode() + b" 1.0.0 (" + label + b")" + CONSOLE_EOL
+    return command.encode() + b" 1.0.0" + CONSOLE_EOL + label + CONSOLE_EOL
 
 
 class CommandLineTest(EndToEndCase):
@@ -1229,6 +1235,312 @@ class HostileEnvironmentTest(EndToEndCase):
                     process.kill()
                     process.wait()
                     os.close(reading)
+
+# ---------------------------------------------------------------------------
+# The replacement policy on a sysop's machine: nodes as their own users in
+# one group, ACLs, full disks, signals, hostile links and terminals.
+
+NODE_A, NODE_B, NODE_C = 1234, 1235, 1236
+NODES = 100  # the nodes' shared group ("users")
+TEMPORARY_NAME = re.compile(r"VLX[0-9A-F]{5}\.TMP")
+
+
+def as_node(user, group=NODES):
+    """setpriv's prefix for a run as `user`, whose only group is `group`."""
+    return ["setpriv", f"--reuid={user}", f"--regid={group}", f"--groups={group}"]
+
+
+def owner_group_mode(path):
+    status = os.stat(path)
+    return status.st_uid, status.st_gid, stat.S_IMODE(status.st_mode)
+
+
+def display_entries(root):
+    return sorted(os.listdir(os.path.join(root, "ZELDOR", "DISPLAY")))
+
+
+class SmallTmpfs:
+    """A tmpfs mounted on a fresh directory, removed when the test ends."""
+
+    def __init__(self, test, options):
+        self.path = tempfile.mkdtemp(prefix="vorlux-tmpfs-")
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", self.path],
+                                 stderr=subprocess.PIPE, check=False)
+        if mounted.returncode != 0:
+            os.rmdir(self.path)
+            test.skipTest(f"cannot mount a tmpfs: {mounted.stderr.decode().strip()}")
+        test.addCleanup(os.rmdir, self.path)
+        test.addCleanup(subprocess.run, ["umount", "-l", self.path], check=True)
+
+    def fill_blocks(self):
+        try:
+            with open(os.path.join(self.path, "filler"), "wb") as filler:
+                while True:
+                    filler.write(b"\0" * 4096)
+                    filler.flush()
+        except OSError:
+            pass
+
+    def fill_inodes(self):
+        for number in itertools.count():
+            try:
+                os.mkdir(os.path.join(self.path, f"inode{number}"))
+            except OSError:
+                return
+
+
+class ReplacementPolicyTest(EndToEndCase):
+    def setUp(self):
+        self.posix_only()
+
+    def needs_root(self):
+        if os.geteuid() != 0 or not shutil.which("setpriv"):
+            self.skipTest("running as other users and mounting need root and setpriv")
+
+    def node_host(self, root, edition, display_mode=0o2775, old=None, file_owner=NODE_C,
+                  file_mode=0o664):
+        """A host whose DISPLAY the nodes share through their group."""
+        os.chmod(root, 0o755)
+        host = standard_host(root, host_record(edition, 41))
+        display = os.path.join(root, "ZELDOR", "DISPLAY")
+        os.chown(display, 0, NODES)
+        os.chmod(display, display_mode)
+        if old is not None:
+            path = os.path.join(root, DISPLAY_FILE)
+            lay_out(root, {DISPLAY_FILE: old})
+            os.chown(path, file_owner, NODES)
+            os.chmod(path, file_mode)
+        return host
+
+    def test_permissions_as_a_node(self):
+        # (name, DISPLAY mode, display file owner and mode, file-size limit,
+        #  written, how: "renamed" to a new file or "in place")
+        cases = (
+            ("another node's file in a setgid DISPLAY", 0o2775, NODE_C, 0o664, None, True,
+             "renamed"),
+            ("the node's own setgid file", 0o2775, NODE_A, 0o2664, None, True, "renamed"),
+            ("a read-only DISPLAY", 0o555, NODE_C, 0o664, None, True, "in place"),
+            ("a read-only DISPLAY and a file-size limit", 0o555, NODE_C, 0o664, 1024, False,
+             None),
+            ("the node's read-only file", 0o2775, NODE_A, 0o444, None, False, None),
+            ("a file the node may not write", 0o2775, NODE_C, 0o644, None, False, None),
+        )
+        self.needs_root()
+        for edition in EDITIONS:
+            for name, display_mode, owner, mode, limit, written, how in cases:
+                with self.subTest(edition=edition.name, case=name):
+                    root = self.scratch()
+                    old = expected_display(edition, b"7")
+                    host = self.node_host(root, edition, display_mode, old, owner, mode)
+                    path = os.path.join(root, DISPLAY_FILE)
+                    before = os.stat(path)
+                    preexec = None
+                    if limit:
+                        preexec = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+                    stdout = self.launch(edition, root, may_write=[DISPLAY_FILE],
+                                         prefix=as_node(NODE_A), preexec_fn=preexec)
+                    self.assertEqual(stdout, expected_console(
+                        edition, progress=(host, b"NUMBER", b"42"), failed=not written))
+                    self.assertEqual(read(root, DISPLAY_FILE),
+                                     expected_display(edition, b"42") if written else old)
+                    self.assertEqual(display_entries(root), ["NUMBER.BBS"])
+                    after = os.stat(path)
+                    if how == "renamed":
+                        self.assertNotEqual(after.st_ino, before.st_ino)
+                        # The owner becomes the node; the group and every bit stay.
+                        self.assertEqual(owner_group_mode(path), (NODE_A, NODES, mode))
+                    else:
+                        self.assertEqual(after.st_ino, before.st_ino)
+                        self.assertEqual(owner_group_mode(path), (owner, NODES, mode))
+
+    def test_metadata_root_hands_over(self):
+        # (name, owner, group, mode, ACL entry or None)
+        cases = (
+            ("only the group differs", 0, NODES, 0o640, None),
+            ("set-group-ID", NODE_C, NODES, 0o2664, None),
+            ("set-user-ID and sticky", NODE_C, 0, 0o5644, None),
+            ("readable through an ACL", 0, 0, 0o640, f"user:{NODE_A}:r"),
+        )
+        self.needs_root()
+        have_acl = shutil.which("setfacl") and shutil.which("getfacl")
+
+        def acl_of(path):
+            if not have_acl:
+                return None
+            return subprocess.run(["getfacl", "-cp", path], stdout=subprocess.PIPE,
+                                  check=True).stdout
+
+        for name, owner, group, mode, acl in cases:
+            with self.subTest(case=name):
+                if acl and not have_acl:
+                    self.skipTest("setfacl and getfacl (the acl package) are not installed")
+                root = self.scratch()
+                host = self.node_host(root, VORLUX, 0o755, expected_display(VORLUX, b"7"))
+                path = os.path.join(root, DISPLAY_FILE)
+                os.chown(path, owner, group)
+                os.chmod(path, mode)
+                os.setxattr(path, "user.host", b"screen 1")
+                if acl:
+                    subprocess.run(["setfacl", "-m", acl, path], check=True)
+                acl_before = acl_of(path)
+                stdout = self.launch(VORLUX, root, may_write=[DISPLAY_FILE])
+                self.assertEqual(stdout, expected_console(VORLUX, progress=(host, b"NUMBER", b"42")))
+                self.assertEqual(owner_group_mode(path), (owner, group, mode))
+                self.assertEqual(os.getxattr(path, "user.host"), b"screen 1")
+                self.assertEqual(acl_of(path), acl_before)
+                # The host's user, in the nodes' group, still reads the new screen.
+                reader = subprocess.run([*as_node(NODE_A), "cat", path], stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, check=False)
+                readable = acl or (group == NODES and mode & 0o040) or mode & 0o004
+                self.assertEqual(reader.stdout, expected_display(VORLUX, b"42") if readable
+                                 else b"")
+
+    def test_two_nodes_at_once_with_a_reader_and_kills(self):
+        self.needs_root()
+        root = self.scratch()
+        screens = {expected_display(VORLUX, b"42"), expected_display(LUX_511, b"42")}
+        self.node_host(root, VORLUX, old=expected_display(VORLUX, b"42"))
+        lay_out(root, {"ZELDOR/SYSDAT1.DAT": two_host_record({VORLUX: 41, LUX_511: 41})})
+        seen = set()
+        stop = threading.Event()
+
+        def poll():
+            while not stop.is_set():
+                try:
+                    seen.add(read(root, DISPLAY_FILE))
+                except FileNotFoundError:
+                    seen.add(b"(missing)")
+
+        reader = threading.Thread(target=poll)
+        reader.start()
+        try:
+            for _ in range(40):
+                runs = [Redirected(VORLUX, root, prefix=as_node(NODE_A)),
+                        Redirected(LUX_511, root, prefix=as_node(NODE_B))]
+                self.assertEqual([run.wait()[0] for run in runs], [0, 0])
+            for _ in range(100):
+                run = Redirected(LUX_511, root, prefix=as_node(NODE_B))
+                time.sleep(random.uniform(0, 0.004))
+                run.process.kill()
+                run.wait()
+                self.assertIn(read(root, DISPLAY_FILE), screens)
+        finally:
+            stop.set()
+            reader.join()
+        self.assertLessEqual(seen, screens, "a reader saw a mixed, cut or missing screen")
+
+    def test_signal_storms_leave_no_temporary(self):
+        screens = {expected_display(VORLUX, b"7"), expected_display(VORLUX, b"42")}
+        for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGKILL):
+            with self.subTest(signal=signal_number.name):
+                root = self.scratch()
+                standard_host(root, host_record(VORLUX, 41),
+                              extra={DISPLAY_FILE: expected_display(VORLUX, b"7")})
+                for _ in range(150):
+                    run = Redirected(VORLUX, root)
+                    time.sleep(random.uniform(0, 0.003))
+                    run.process.send_signal(signal_number)
+                    run.wait()
+                    self.assertIn(read(root, DISPLAY_FILE), screens)
+                left = [name for name in display_entries(root) if name != "NUMBER.BBS"]
+                if signal_number != signal.SIGKILL:
+                    self.assertEqual(left, [], "a held signal left a temporary")
+                    continue
+                # SIGKILL cannot be held: what it left is a temporary by name,
+                # and a later run removes it once it is old.
+                self.assertTrue(all(TEMPORARY_NAME.fullmatch(name) for name in left), left)
+                lay_out(root, {"ZELDOR/DISPLAY/VLX0BEEF.TMP": b"a killed run's"})
+                hour_ago = time.time() - 3600
+                for name in left + ["VLX0BEEF.TMP"]:
+                    os.utime(os.path.join(root, "ZELDOR", "DISPLAY", name), (hour_ago, hour_ago))
+                self.assertEqual(run_piped(VORLUX, root)[0], 0)
+                self.assertEqual(display_entries(root), ["NUMBER.BBS"])
+
+    def test_full_disk_and_exhausted_inodes(self):
+        # (name, tmpfs options, what is used up, DISPLAY read-only to a node
+        #  so that the screen is written in place, written)
+        cases = (
+            ("full disk", "size=64k", "blocks", False, False),
+            ("no inodes left", "size=1m,nr_inodes=16", "inodes", False, True),
+            # The old screen's blocks take the new one: nothing to allocate.
+            ("full disk, in place", "size=64k", "blocks", True, True),
+        )
+        self.needs_root()
+        for name, options, used_up, in_place, written in cases:
+            with self.subTest(case=name):
+                disk = SmallTmpfs(self, options)
+                root = disk.path
+                old = expected_display(VORLUX, b"7")
+                host = self.node_host(root, VORLUX, 0o555 if in_place else 0o2775, old)
+                disk.fill_blocks() if used_up == "blocks" else disk.fill_inodes()
+                before = snapshot(root)
+                status, stdout, _ = run_piped(VORLUX, root, prefix=as_node(NODE_A))
+                self.assertEqual(status, 0)
+                self.assertEqual(stdout, expected_console(
+                    VORLUX, progress=(host, b"NUMBER", b"42"), failed=not written))
+                self.assertEqual(read(root, DISPLAY_FILE),
+                                 expected_display(VORLUX, b"42") if written else old)
+                self.assertEqual(snapshot(root).keys(), before.keys(), "a temporary is left")
+
+    def test_a_long_screen_name_is_renamed_over(self):
+        root = self.scratch()
+        name = b"N" * 240  # no room for a temporary named after it
+        host = standard_host(root, host_record(VORLUX, 41))
+        lay_out(root, {"VORLUX.CFG": config(host, name, b"")})
+        relative = os.path.join("ZELDOR", "DISPLAY", name.decode() + ".BBS")
+        lay_out(root, {relative: expected_display(VORLUX, b"7")})
+        before = os.stat(os.path.join(root, relative)).st_ino
+        stdout = self.launch(VORLUX, root, may_write=[relative])
+        self.assertEqual(stdout, expected_console(VORLUX, progress=(host, name, b"42")))
+        self.assert_display(root, relative, VORLUX, b"42")
+        self.assertNotEqual(os.stat(os.path.join(root, relative)).st_ino, before)
+
+    def test_a_strangers_link_in_a_writable_display(self):
+        self.needs_root()
+        root = self.scratch()
+        host = standard_host(root, host_record(VORLUX, 41),
+                             extra={"etc/some.conf": b"root's own file\n",
+                                    DISPLAY_FILE: "../../etc/some.conf"})
+        os.chmod(os.path.join(root, "ZELDOR", "DISPLAY"), 0o777)
+        os.lchown(os.path.join(root, DISPLAY_FILE), NODE_A, NODE_A)
+        stdout = self.launch(VORLUX, root)
+        self.assertEqual(stdout, expected_console(
+            VORLUX, progress=(host, b"NUMBER", b"42"), failed=True))
+        self.assertEqual(read(root, "etc/some.conf"), b"root's own file\n")
+
+    def test_a_background_run_with_tostop(self):
+        root = self.scratch()
+        host = standard_host(root, host_record(VORLUX, 41))
+        program = shlex.join(command(VORLUX))
+        pid, master = pty.fork()
+        if pid == 0:  # the child: a job-control shell on the new terminal
+            os.chdir(root)
+            os.execvp("bash", ["bash", "-m", "-c",
+                               f"stty tostop -opost; {program} & wait $!; echo \"exit $?\""])
+        output = bytearray()
+        deadline = time.monotonic() + 10
+        try:
+            while time.monotonic() < deadline:
+                ready, _, _ = select.select([master], [], [], max(0.0, deadline - time.monotonic()))
+                if not ready:
+                    break
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                output += chunk
+        finally:
+            try:
+                os.killpg(pid, signal.SIGKILL)
+            except OSError:
+                pass
+            os.waitpid(pid, 0)
+            os.close(master)
+        self.assertTrue(output.endswith(b"exit 0\r\n") or output.endswith(b"exit 0\n"), output)
+        self.assertIn(b"DONE", output)
+        self.assert_display(root, DISPLAY_FILE, VORLUX, b"42")
 
 
 def setUpModule():

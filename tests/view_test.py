@@ -16,6 +16,7 @@ Environment:
 
 import gzip
 import os
+import resource
 import shlex
 import struct
 import subprocess
@@ -486,6 +487,90 @@ class Errors(Scratch):
         self.check_error(run_view("--png", native_path(png), screen), 1,
                          f"vorlux-view: {screen}: more than 1000 rows".encode())
         self.assertFalse(os.path.exists(png))
+
+
+# ---------------------------------------------------------------------------
+# An old picture survives every failed write; a file that is no picture is
+# never written over.
+
+class SmallFileSystem:
+    """A tmpfs of `size` bytes mounted on a fresh directory (needs root)."""
+
+    def __init__(self, test, size):
+        if WINDOWS or os.geteuid() != 0:
+            test.skipTest("mounting a small tmpfs needs root on POSIX")
+        self.path = tempfile.mkdtemp()
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", self.path],
+                                 stderr=subprocess.PIPE, check=False)
+        if mounted.returncode != 0:
+            os.rmdir(self.path)
+            test.skipTest(f"cannot mount a tmpfs: {mounted.stderr.decode().strip()}")
+        test.addCleanup(os.rmdir, self.path)
+        test.addCleanup(subprocess.run, ["umount", self.path], check=True)
+
+    def fill(self):
+        """Takes every free byte."""
+        try:
+            with open(os.path.join(self.path, "filler"), "wb") as filler:
+                while True:
+                    filler.write(b"\0" * 4096)
+                    filler.flush()
+        except OSError:
+            pass
+
+
+class PictureReplacement(Scratch):
+    def old_picture(self, directory):
+        path = os.path.join(directory, "screen.png")
+        screen = native_path(self.write("SCREEN.BBS", b"x\r\n"))
+        result = run_view("--png", native_path(path), screen)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(path, "rb") as file:
+            return path, screen, file.read()
+
+    def check_kept(self, result, path, old, reason):
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertEqual(result.stderr.replace(b"\r\n", b"\n"),
+                         f"vorlux-view: {native_path(path)}: {reason}\n".encode())
+        with open(path, "rb") as file:
+            self.assertEqual(file.read(), old)
+        self.assertEqual(set(os.listdir(os.path.dirname(path))) - {"filler"}, {"screen.png"},
+                         "a temporary is left")
+
+    def pictures(self):
+        path = os.path.join(self.directory.name, "pictures")
+        os.mkdir(path)
+        return path
+
+    def test_a_full_disk_keeps_the_old_picture(self):
+        disk = SmallFileSystem(self, 64 * 1024)
+        path, _, old = self.old_picture(disk.path)
+        disk.fill()
+        longer = native_path(self.write("LONGER.BBS", b"@X1E\xdb\xb0 ok\r\n" * 200))
+        result = run_view("--png", native_path(path), longer)
+        self.check_kept(result, path, old, "No space left on device")
+
+    @unittest.skipIf(WINDOWS, "file-size limits are POSIX")
+    def test_a_file_size_limit_is_a_write_error(self):
+        path, _, old = self.old_picture(self.pictures())
+        longer = self.write("LONGER.BBS", b"@X1E\xdb\xb0 ok\r\n" * 200)
+        limited = subprocess.run(
+            [VIEW, "--png", path, longer], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096)),
+            timeout=TIMEOUT, check=False)
+        self.check_kept(limited, path, old, "File too large")
+
+    def test_a_target_that_is_no_picture_is_refused(self):
+        # The arguments swapped: the live screen given as the picture.
+        png, _, _ = self.old_picture(self.pictures())
+        screen = self.write("NUMBER.BBS", b"@X0Fthe live screen\r\n")
+        result = run_view("--png", native_path(screen), native_path(png))
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertEqual(result.stderr.replace(b"\r\n", b"\n"),
+                         f"vorlux-view: {native_path(screen)}: not a PNG picture, "
+                         "so it is not overwritten\n".encode())
+        with open(screen, "rb") as file:
+            self.assertEqual(file.read(), b"@X0Fthe live screen\r\n")
 
 
 if __name__ == "__main__":

@@ -5,8 +5,10 @@
 # Every package it may install, by task:
 #   programs  cmake, g++, make (the build tool CMake drives), zlib1g-dev and
 #             libstb-dev (vorlux-view's zlib and PNG writer)
-#   tests     those, python3, googletest, console-data (vorlux-view's font)
-#             and python3-pyte (a terminal model for vorlux-view's tests)
+#   tests     those, python3, googletest, console-data (vorlux-view's font),
+#             python3-pyte (a terminal model for vorlux-view's tests) and acl
+#             (setfacl and getfacl, for the cases of screens read through an
+#             ACL)
 #   deb       the tests' packages (the deb workflow runs the tests), dpkg-dev
 #             and file (CPack's Debian generator uses both)
 #   windows   the tests' packages (the tests run under Wine), the MinGW-w64
@@ -18,7 +20,7 @@
 set -euo pipefail
 
 programs=(cmake g++ make zlib1g-dev libstb-dev)
-tests=("${programs[@]}" python3 googletest console-data python3-pyte)
+tests=("${programs[@]}" python3 googletest console-data python3-pyte acl)
 wanted=()
 for task in "${@:-tests}"; do
   case $task in

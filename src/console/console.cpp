@@ -1,60 +1,51 @@
 #include "console/console.h"
 
+#include <algorithm>
+
 namespace vorlux {
 
-// Room for a usual run's report, so that collecting it rarely reallocates.
-Console::Console(Terminal& sink) : terminal(sink), lineEnd(sink.lineEnd()) {
-  pending.text.reserve(1024);
-  pending.colours.reserve(64);
-}
-
-void setConsoleColour(Console& console, int foreground) {
-  if (console.colour == foreground) return;
-  std::vector<ConsoleOutput::ColourChange>& colours = console.pending.colours;
-  const std::size_t offset = console.pending.text.size();
-  // A colour that no text was written in is never shown.
-  if (!colours.empty() && colours.back().offset == offset) {
-    colours.back().foreground = foreground;
-  } else {
-    colours.push_back({offset, foreground});
-  }
-  console.colour = foreground;
-}
-
-void writeItem(Console& console, std::string_view text) {
-  const auto length = static_cast<int>(text.size() % consoleWidth);
-  if (console.column != 0 &&
-      text.size() > static_cast<std::size_t>(consoleWidth - console.column)) {
-    endLine(console);
-  }
-  console.pending.text += text;
-  // Past column 79 the cursor carries on at the start of the next line.
-  console.column = (console.column + length) % consoleWidth;
-}
-
-void endLine(Console& console) {
-  console.pending.text += console.lineEnd;
-  console.column = 0;
-}
-
-void writeSegments(Console& console, std::span<const Segment> segments, bool endsLine) {
-  for (const Segment& segment : segments) {
-    setConsoleColour(console, segment.colour);
-    writeItem(console, segment.text);
-  }
-  if (endsLine) endLine(console);
-}
-
 void flushConsole(Console& console) {
-  console.terminal.show(console.pending);
-  console.pending.text.clear();
-  console.pending.colours.clear();
+  console.terminal->show(console.pending());
+  console.text.size = 0;
+  console.colourCount = 0;
 }
 
 void finishConsole(Console& console) {
-  console.terminal.finish(console.pending);
-  console.pending.text.clear();
-  console.pending.colours.clear();
+  console.terminal->finish(console.pending());
+  console.text.size = 0;
+  console.colourCount = 0;
+}
+
+void writeComposed(Console& console, const ComposedText& composed) {
+  if (composed.text.size > console.text.room() ||
+      composed.colourCount > Console::colourCapacity - console.colourCount) {
+    flushConsole(console);
+  }
+  const std::size_t start = console.text.size;
+  console.text.append(composed.text.view());
+  std::size_t first = 0;
+  // Only the first change can meet what the console holds already.
+  if (composed.colourCount > 0) {
+    const ColourChange& change = composed.colours[0];
+    if (change.foreground == console.colour) {
+      first = 1;
+    } else if (console.colourCount > 0 &&
+               console.colours[console.colourCount - 1].offset == start + change.offset) {
+      --console.colourCount;
+    }
+  }
+  ColourChange* const added = console.colours.data() + console.colourCount;
+  std::copy(composed.colours.begin() + first, composed.colours.begin() + composed.colourCount,
+            added);
+  console.colourCount += composed.colourCount - first;
+  if (start > 0) {
+    for (ColourChange* change = added; change != console.colours.data() + console.colourCount;
+         ++change) {
+      change->offset += start;
+    }
+  }
+  if (composed.colourCount > 0) console.colour = composed.colour;
+  console.column = composed.column;
 }
 
 }  // namespace vorlux

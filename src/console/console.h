@@ -1,13 +1,15 @@
 // Console output as coloured segments on an 80-column text screen. Keeps the
 // cursor column so that an item that would not fit on the rest of a line
 // starts the next one, the way the DOS console this program was made for
-// behaved. Output is collected until it is flushed.
+// behaved. Output is collected until it is flushed. The same code composes
+// constant text (the banner) when the program is compiled.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string_view>
-#include <vector>
 
+#include "platform/fixed_text.h"
 #include "platform/terminal.h"
 
 namespace vorlux {
@@ -20,29 +22,40 @@ struct Segment {
   std::string_view text;
 };
 
-// One line of an error message: its items in order.
-using MessageLine = std::vector<std::string_view>;
-
-struct Console {
-  explicit Console(Terminal& sink);
-
-  Terminal& terminal;
-  const std::string_view lineEnd;
-  ConsoleOutput pending;
-  int column = 0;
-  int colour = -1;  // none set yet
+// One line of an error message: its items in order. An item left empty
+// writes nothing.
+struct MessageLine {
+  std::array<std::string_view, 3> items;
 };
 
-// Sets `foreground` on black, unless it is already the current colour.
-void setConsoleColour(Console& console, int foreground);
+struct Message {
+  MessageLine first;
+  MessageLine second;
+};
 
-// Writes `text` as one item: a line end first when it does not fit on the rest
-// of a line that already holds something.
-void writeItem(Console& console, std::string_view text);
+using ColourChange = ConsoleOutput::ColourChange;
 
-void endLine(Console& console);
+struct Console {
+  // Room for a usual run's whole report; more is shown as it comes.
+  static constexpr std::size_t textCapacity = 2048;
+  static constexpr std::size_t colourCapacity = 64;
 
-void writeSegments(Console& console, std::span<const Segment> segments, bool endsLine);
+  explicit Console(Terminal& sink) : terminal(&sink), lineEnd(sink.lineEnd()) {}
+  // Composes text at compile time: nothing is shown, and everything must fit.
+  constexpr explicit Console(std::string_view composedLineEnd) : lineEnd(composedLineEnd) {}
+
+  Terminal* terminal = nullptr;
+  const std::string_view lineEnd;
+  FixedText<textCapacity> text;
+  std::array<ColourChange, colourCapacity> colours;
+  std::size_t colourCount = 0;
+  int column = 0;
+  int colour = -1;  // none set yet
+
+  constexpr ConsoleOutput pending() const {
+    return {text.view(), std::span(colours.data(), colourCount)};
+  }
+};
 
 // Shows everything written so far.
 void flushConsole(Console& console);
@@ -50,5 +63,88 @@ void flushConsole(Console& console);
 // Shows the rest and gives the terminal back its own colours; the last call
 // of a run.
 void finishConsole(Console& console);
+
+namespace detail {
+
+constexpr void addText(Console& console, std::string_view bytes) {
+  if (bytes.size() > console.text.room() && console.terminal != nullptr) {
+    flushConsole(console);
+    // Longer than the whole buffer: shown as it is.
+    if (bytes.size() > console.text.room()) {
+      console.terminal->show({bytes, {}});
+      return;
+    }
+  }
+  console.text.append(bytes);
+}
+
+}  // namespace detail
+
+// Sets `foreground` on black, unless it is already the current colour.
+constexpr void setConsoleColour(Console& console, int foreground) {
+  if (console.colour == foreground) return;
+  if (console.colourCount == Console::colourCapacity && console.terminal != nullptr) {
+    flushConsole(console);
+  }
+  const std::size_t offset = console.text.size;
+  // A colour that no text was written in is never shown.
+  if (console.colourCount > 0 && console.colours[console.colourCount - 1].offset == offset) {
+    console.colours[console.colourCount - 1].foreground = foreground;
+  } else {
+    console.colours[console.colourCount++] = {offset, foreground};
+  }
+  console.colour = foreground;
+}
+
+constexpr void endLine(Console& console) {
+  detail::addText(console, console.lineEnd);
+  console.column = 0;
+}
+
+// Writes `text` as one item: a line end first when it does not fit on the rest
+// of a line that already holds something.
+constexpr void writeItem(Console& console, std::string_view text) {
+  const auto length = static_cast<int>(text.size() % consoleWidth);
+  if (console.column != 0 &&
+      text.size() > static_cast<std::size_t>(consoleWidth - console.column)) {
+    endLine(console);
+  }
+  detail::addText(console, text);
+  // Past column 79 the cursor carries on at the start of the next line.
+  console.column = (console.column + length) % consoleWidth;
+}
+
+constexpr void writeSegments(Console& console, std::span<const Segment> segments, bool endsLine) {
+  for (const Segment& segment : segments) {
+    setConsoleColour(console, segment.colour);
+    writeItem(console, segment.text);
+  }
+  if (endsLine) endLine(console);
+}
+
+// Console text composed when the program is compiled: its bytes, where each
+// colour starts, and the cursor and colour it leaves.
+struct ComposedText {
+  FixedText<160> text;
+  std::array<ColourChange, 48> colours;
+  std::size_t colourCount = 0;
+  int column = 0;
+  int colour = -1;
+};
+
+// What `console`, used from its start, holds now.
+constexpr ComposedText composedFrom(const Console& console) {
+  ComposedText composed{};
+  composed.text.append(console.text.view());
+  for (std::size_t i = 0; i < console.colourCount; ++i) composed.colours[i] = console.colours[i];
+  composed.colourCount = console.colourCount;
+  composed.column = console.column;
+  composed.colour = console.colour;
+  return composed;
+}
+
+// Writes text composed from column 0 at compile time; the cursor must be at
+// column 0.
+void writeComposed(Console& console, const ComposedText& composed);
 
 }  // namespace vorlux

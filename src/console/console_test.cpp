@@ -61,5 +61,26 @@ TEST(WriteSegments, WithNoSegmentsWritesABareLineEnd) {
   EXPECT_EQ(terminal.coloured, "\n");
 }
 
+// More than the console collects at once: what the terminal gets in the end
+// is the same, colours included.
+TEST(WriteSegments, OutputBeyondTheBufferArrivesWholeAndInOrder) {
+  FakeTerminal terminal;
+  Console console(terminal);
+  const std::string huge(3 * Console::textCapacity, 'h');
+  std::string expected;
+  for (int i = 0; i < 100; ++i) {
+    const int colour = i % 2 == 0 ? 7 : 15;
+    const Segment segments[] = {{colour, "ab"}};
+    writeSegments(console, segments, false);
+    expected += "<" + std::to_string(colour) + ">ab";
+  }
+  const Segment last[] = {{10, huge}, {12, "z"}};
+  writeSegments(console, last, true);
+  flushConsole(console);
+  // 100 items of two columns end at column 40: the huge item starts a line.
+  expected += "<10>\n" + huge + "<12>z\n";
+  EXPECT_EQ(terminal.coloured, expected);
+}
+
 }  // namespace
 }  // namespace vorlux

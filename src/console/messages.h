@@ -3,28 +3,27 @@
 // line-fitting rule, so a long path moves to a line of its own.
 #pragma once
 
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "console/console.h"
-#include "console/report.h"
 
 namespace vorlux {
 
-std::vector<MessageLine> configMissingMessage();
-std::vector<MessageLine> configTooShortMessage();
-std::vector<MessageLine> hostDataMissingMessage(std::string_view hostDirectory);
-std::vector<MessageLine> hostRecordUnreadableMessage(std::string_view hostDirectory);
-std::vector<MessageLine> displayNotWrittenMessage(std::string_view displayPath);
+Message configMissingMessage();
+Message configTooShortMessage();
+Message hostDataMissingMessage(std::string_view hostDirectory);
+Message hostRecordUnreadableMessage(std::string_view hostDirectory);
+Message displayNotWrittenMessage(std::string_view displayPath);
 
-// What `--help` shows for the edition called `command` whose banner is
-// `banner`; it names "/?" where `slashQuestionAsksHelp`.
-std::vector<MessageLine> usageMessage(std::string_view command, const BannerFields& banner,
-                                      bool slashQuestionAsksHelp);
+// What --help shows: two lines that name the command and the hosts it serves
+// ("ZelDOR/Pro 10.x"), then `usageLines`. "/?" is named where
+// `slashQuestionAsksHelp`.
+Message usageHeading(std::string_view command, std::string_view hosts, bool slashQuestionAsksHelp);
+std::span<const std::string_view> usageLines(bool slashQuestionAsksHelp);
 
-// What `--version` shows: the release, then the edition as its banner names
-// it, "vorlux 1.0.0 (Vor-LUX 10.0c For ZelDOR/Pro 10.00)".
-std::vector<MessageLine> versionMessage(std::string_view command, std::string_view release,
-                                        const BannerFields& banner);
+// What --version shows: the command and the release ("vorlux 1.0.0"), then
+// the edition as its banner names it.
+Message versionMessage(std::string_view command, std::string_view release, std::string_view label);
 
 }  // namespace vorlux

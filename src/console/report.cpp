@@ -1,48 +1,9 @@
 #include "console/report.h"
 
-#include <string>
-
 namespace vorlux {
-namespace {
 
-constexpr int versionColour = 11;
-constexpr int dotColour = 9;
-
-// "10.0c " in the banner: the program version's minor part carries the blank.
-void writeVersion(Console& console, const BannerVersion& version, std::string_view after) {
-  const std::string minor = std::string(version.minor) + std::string(after);
-  const Segment segments[] = {
-      {versionColour, version.major}, {dotColour, "."}, {versionColour, minor}};
-  writeSegments(console, segments, false);
-}
-
-void writeBannerLine1(Console& console, const BannerFields& banner) {
-  constexpr Segment title[] = {
-      {15, "V"}, {7, "or"},     {15, "-LUX (C"}, {7, "aller "},   {15, "N"},  {7, "umber "},
-      {15, "S"}, {7, "creen "}, {15, "G"},       {7, "enerator"}, {15, ") "},
-  };
-  constexpr Segment forWord[] = {{15, "F"}, {7, "or "}};
-  writeSegments(console, title, false);
-  writeVersion(console, banner.bannerProgramVersion, " ");
-  writeSegments(console, forWord, false);
-  writeSegments(console, banner.bannerHostName, false);
-  writeVersion(console, banner.bannerHostVersion, "");
-  endLine(console);
-}
-
-constexpr Segment bannerLine2[] = {
-    {15, "B"}, {7, "y "},  {15, "Do"},   {11, "ri"},   {9, "mu"},  {1, "nd "},
-    {15, "A"}, {7, "nd "}, {15, "Ve"},   {13, "stri"}, {5, "an "}, {15, "O"},
-    {7, "f "}, {15, "K"},  {7, "ovrin"}, {15, "L"},    {7, "abs"},
-};
-
-}  // namespace
-
-void showBanner(Console& console, const BannerFields& banner) {
-  endLine(console);
-  writeBannerLine1(console, banner);
-  writeSegments(console, bannerLine2, true);
-  endLine(console);
+void showBanner(Console& console, const BannerText& banner) {
+  writeComposed(console, console.lineEnd == "\n" ? banner.newline : banner.crLf);
 }
 
 void showProgress(Console& console, std::string_view hostDirectory, std::string_view screenName,
@@ -67,16 +28,23 @@ void showFailed(Console& console) {
   endLine(console);
 }
 
-void showText(Console& console, const std::vector<MessageLine>& lines) {
-  for (const MessageLine& line : lines) {
-    for (std::string_view item : line) writeItem(console, item);
+void showText(Console& console, const Message& message) {
+  for (const MessageLine* line : {&message.first, &message.second}) {
+    for (std::string_view item : line->items) writeItem(console, item);
     endLine(console);
   }
 }
 
-void showError(Console& console, const std::vector<MessageLine>& lines) {
+void showText(Console& console, std::span<const std::string_view> lines) {
+  for (std::string_view line : lines) {
+    writeItem(console, line);
+    endLine(console);
+  }
+}
+
+void showError(Console& console, const Message& message) {
   setConsoleColour(console, errorColour);
-  showText(console, lines);
+  showText(console, message);
 }
 
 void showExit(Console& console) {

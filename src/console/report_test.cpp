@@ -38,7 +38,7 @@ TEST(ShowBanner, SegmentBySegmentInBothEditions) {
     SCOPED_TRACE(c.edition);
     FakeTerminal terminal;
     Console console(terminal);
-    showBanner(console, c.banner);
+    showBanner(console, composeBanner(c.banner));
     flushConsole(console);
     EXPECT_EQ(terminal.coloured, "\n" + c.line1 + line2 + "\n");
     EXPECT_EQ(console.colour, 7);

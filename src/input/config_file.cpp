@@ -28,26 +28,22 @@ bool fill(TextReader& reader) {
   return true;
 }
 
-std::optional<char> peekByte(TextReader& reader) {
-  if (!fill(reader)) return std::nullopt;
-  const char byte = reader.buffer[reader.next];
+// The next byte, left in place; false at the end of the file or at Ctrl-Z.
+bool peekByte(TextReader& reader, char& byte) {
+  if (!fill(reader)) return false;
+  byte = reader.buffer[reader.next];
   if (byte == endOfFile) {
     // Nothing from here on is ever read.
     reader.ended = true;
     reader.buffered = 0;
     reader.next = 0;
-    return std::nullopt;
+    return false;
   }
-  return byte;
+  return true;
 }
 
-char takeByte(TextReader& reader) { return reader.buffer[reader.next++]; }
-
-std::string trimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
+std::string_view normalized(ConfigLine& line) {
+  return normalizeConfigLine(std::span(line.bytes.data(), line.size));
 }
 
 }  // namespace
@@ -56,41 +52,46 @@ bool openConfig(FileSystem& files, FileHandle& config) {
   return files.openForReading("VORLUX.CFG", config);
 }
 
-ConfigRead readConfig(FileSystem& files, FileHandle config) {
+ConfigRead readConfig(FileSystem& files, FileHandle config, ConfigLines& lines) {
   TextReader reader(files, config);
-  const std::optional<std::string> line1 = readTextLine(reader);
-  const std::optional<std::string> line2 = readTextLine(reader);
-  const std::optional<std::string> line3 = readTextLine(reader);
-  return {{normalizeConfigLine(line1.value_or("")), normalizeConfigLine(line2.value_or("")),
-           normalizeConfigLine(line3.value_or(""))},
-          line1 && line2 && line3};
+  bool complete = true;
+  for (ConfigLine& line : lines) complete = readTextLine(reader, line) && complete;
+  return {{normalized(lines[0]), normalized(lines[1]), normalized(lines[2])}, complete};
 }
 
-std::optional<std::string> readTextLine(TextReader& reader) {
-  if (!peekByte(reader)) return std::nullopt;
-  std::string line;
+bool readTextLine(TextReader& reader, ConfigLine& line) {
+  line.size = 0;
+  char byte;
+  if (!peekByte(reader, byte)) return false;
   // A CR right after an LF that belongs to the line belongs to it too.
   bool afterLineFeed = false;
-  while (const std::optional<char> byte = peekByte(reader)) {
-    takeByte(reader);
-    if (*byte == carriageReturn && !afterLineFeed) {
-      if (peekByte(reader) == lineFeed) takeByte(reader);
+  do {
+    ++reader.next;
+    if (byte == carriageReturn && !afterLineFeed) {
+      char after;
+      if (peekByte(reader, after) && after == lineFeed) ++reader.next;
       break;
     }
-    if (*byte != nul && line.size() < maxLineLength) line += *byte;
-    afterLineFeed = *byte == lineFeed;
-  }
+    if (byte != nul && line.size < maxLineLength) line.bytes[line.size++] = byte;
+    afterLineFeed = byte == lineFeed;
+  } while (peekByte(reader, byte));
   // A read error part-way through loses the whole line.
-  if (reader.failed) return std::nullopt;
-  return line;
+  if (reader.failed) {
+    line.size = 0;
+    return false;
+  }
+  return true;
 }
 
-std::string normalizeConfigLine(std::string_view line) {
-  std::string upper(line);
-  for (char& byte : upper) {
+std::string_view normalizeConfigLine(std::span<char> line) {
+  for (char& byte : line) {
     if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 0x20);
   }
-  return trimBlanks(upper);
+  std::size_t first = 0;
+  std::size_t end = line.size();
+  while (first < end && line[first] == ' ') ++first;
+  while (end > first && line[end - 1] == ' ') --end;
+  return {line.data() + first, end - first};
 }
 
 }  // namespace vorlux

@@ -4,24 +4,29 @@
 #pragma once
 
 #include <array>
-#include <optional>
-#include <string>
+#include <span>
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/fixed_text.h"
+#include "platform/limits.h"
 
 namespace vorlux {
 
+// The three values, each a view into the `ConfigLines` they were read into.
 struct RunConfig {
-  std::string hostDirectory;
-  std::string screenName;
-  std::string greetingChoice;
+  std::string_view hostDirectory;
+  std::string_view screenName;
+  std::string_view greetingChoice;
 };
 
-// The longest line kept, the longest string a DOS program could hold; the
-// rest of a longer line is read past and dropped, so memory stays bounded
-// whatever the file holds.
-constexpr std::size_t maxLineLength = 32767;
+// The longest line kept; the rest of a longer line is read past and dropped,
+// so memory stays bounded whatever the file holds.
+constexpr std::size_t maxLineLength = configValueLimit;
+
+using ConfigLine = FixedText<maxLineLength>;
+// Where the three lines are kept for the whole run.
+using ConfigLines = std::array<ConfigLine, 3>;
 
 // An open text file read line by line through a buffer of its own.
 struct TextReader {
@@ -46,11 +51,14 @@ struct ConfigRead {
 // Opens VORLUX.CFG in the current directory.
 bool openConfig(FileSystem& files, FileHandle& config);
 
-ConfigRead readConfig(FileSystem& files, FileHandle config);
+ConfigRead readConfig(FileSystem& files, FileHandle config, ConfigLines& lines);
 
-// One line, or nothing when no byte is left or a read fails.
-std::optional<std::string> readTextLine(TextReader& reader);
+// Reads one line into `line`; false, with `line` empty, when no byte is left
+// or a read fails.
+bool readTextLine(TextReader& reader, ConfigLine& line);
 
-std::string normalizeConfigLine(std::string_view line);
+// Upper-cases `line` in place; the result is the part without blanks at
+// either end.
+std::string_view normalizeConfigLine(std::span<char> line);
 
 }  // namespace vorlux

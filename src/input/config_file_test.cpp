@@ -14,6 +14,13 @@ namespace {
 using namespace std::string_literals;
 using Reads = std::vector<std::optional<std::string>>;
 
+// The next line, or nothing when the read fails.
+std::optional<std::string> readTextLine(TextReader& reader) {
+  ConfigLine line;
+  if (!readTextLine(reader, line)) return std::nullopt;
+  return std::string(line.view());
+}
+
 // Reads lines from `content` until a read fails; nullopt marks the failure.
 Reads readLinesOf(const std::string& content, std::size_t maxReadSize) {
   FakeFileSystem files;
@@ -117,7 +124,8 @@ TEST(NormalizeConfigLine, UpperCasesAsciiAndTrimsBlanksOnly) {
       {"", ""},
   };
   for (const auto& [line, normalised] : cases) {
-    EXPECT_EQ(normalizeConfigLine(line), normalised) << line;
+    std::string bytes = line;
+    EXPECT_EQ(normalizeConfigLine(bytes), normalised) << line;
   }
 }
 
@@ -136,7 +144,8 @@ TEST(ReadConfig, NormalisesTheFirstThreeLinesAndLeavesAMissingOneEmpty) {
     files.files["VORLUX.CFG"] = c.content;
     FileHandle file;
     ASSERT_TRUE(openConfig(files, file));
-    const ConfigRead read = readConfig(files, file);
+    ConfigLines lines;
+    const ConfigRead read = readConfig(files, file, lines);
     EXPECT_EQ(read.complete, c.complete);
     const RunConfig& config = read.values;
     EXPECT_EQ(config.hostDirectory, c.config.hostDirectory);

@@ -1,12 +1,15 @@
 #include "input/host_record.h"
 
 #include <algorithm>
+#include <charconv>
 #include <span>
 
 namespace vorlux {
 
-std::string hostDataPath(std::string_view hostDirectory) {
-  return std::string(hostDirectory) + "\\SYSDAT1.DAT";
+HostDataPath hostDataPath(std::string_view hostDirectory) {
+  HostDataPath path;
+  path.append(hostDirectory).append("\\SYSDAT1.DAT");
+  return path;
 }
 
 bool probeHostData(FileSystem& files, std::string_view path) {
@@ -16,7 +19,7 @@ bool probeHostData(FileSystem& files, std::string_view path) {
 }
 
 bool readHostRecord(FileSystem& files, std::string_view path, HostRecord& record) {
-  std::span<char> unread(record.bytes.get(), record.length);
+  std::span<char> unread(record.bytes.data(), record.length);
   FileHandle file;
   bool read = files.openForReading(path, file);
   if (read) {
@@ -40,9 +43,13 @@ std::int32_t totalCalls(const HostRecord& record, std::uint16_t offset) {
   return static_cast<std::int32_t>(value);
 }
 
-std::string callerNumber(std::int32_t total) {
+CallerNumber callerNumber(std::int32_t total) {
   const auto next = static_cast<std::int32_t>(static_cast<std::uint32_t>(total) + 1u);
-  return std::to_string(next);
+  CallerNumber number;
+  char* const end =
+      std::to_chars(number.bytes.data(), number.bytes.data() + number.bytes.size(), next).ptr;
+  number.size = static_cast<std::size_t>(end - number.bytes.data());
+  return number;
 }
 
 }  // namespace vorlux

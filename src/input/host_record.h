@@ -2,12 +2,14 @@
 // holds the running total of calls, from which the caller number is formed.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/fixed_text.h"
+#include "platform/limits.h"
 
 namespace vorlux {
 
@@ -17,17 +19,24 @@ struct HostRecordLayout {
   std::uint16_t totalCallsOffset;  // of a signed 32-bit little-endian counter
 };
 
+// The longest record of any edition's host.
+constexpr std::size_t maxHostRecordLength = 4096;
+
 // Record 1 of the host data file. It is left unfilled until it is read:
 // reading puts zero bytes wherever the file gave none.
 struct HostRecord {
   explicit HostRecord(std::size_t recordLength)
-      : bytes(std::make_unique_for_overwrite<char[]>(recordLength)), length(recordLength) {}
+      : length(std::min(recordLength, maxHostRecordLength)) {}
 
-  std::unique_ptr<char[]> bytes;
+  std::array<char, maxHostRecordLength> bytes;
   std::size_t length;
 };
 
-std::string hostDataPath(std::string_view hostDirectory);
+using HostDataPath = FixedText<configValueLimit + 12>;
+// Up to eleven characters: "-2147483648".
+using CallerNumber = FixedText<11>;
+
+HostDataPath hostDataPath(std::string_view hostDirectory);
 
 // Whether the file can be opened (and closed again), without reading it.
 bool probeHostData(FileSystem& files, std::string_view path);
@@ -41,6 +50,6 @@ bool readHostRecord(FileSystem& files, std::string_view path, HostRecord& record
 std::int32_t totalCalls(const HostRecord& record, std::uint16_t offset);
 
 // The decimal text of `total` + 1, wrapping in 32 bits.
-std::string callerNumber(std::int32_t total);
+CallerNumber callerNumber(std::int32_t total);
 
 }  // namespace vorlux

@@ -35,7 +35,7 @@ std::string callerNumberFrom(const std::string& file, const HostRecordLayout& la
   HostRecord record(layout.hostRecordLength);
   EXPECT_TRUE(readHostRecord(files, path, record));
   EXPECT_EQ(files.openCount(), 0u);
-  return callerNumber(totalCalls(record, layout.totalCallsOffset));
+  return std::string(callerNumber(totalCalls(record, layout.totalCallsOffset)).view());
 }
 
 TEST(CallerNumber, IsTheTotalPlusOneWrappingIn32Bits) {
@@ -71,7 +71,7 @@ TEST(ReadHostRecord, ReportsEachFailingStep) {
     files.files[path] = hostFile(4096, 1457, 5);
     files.failCall(call, 1);
     HostRecord record(4096);
-    std::fill_n(record.bytes.get(), record.length, '\xAA');
+    std::fill_n(record.bytes.data(), record.length, '\xAA');
     EXPECT_FALSE(readHostRecord(files, path, record)) << static_cast<int>(call);
     EXPECT_EQ(files.openCount(), 0u);
     // A failed open or read leaves nothing undefined behind.

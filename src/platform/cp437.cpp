@@ -22,19 +22,6 @@ constexpr char16_t upperHalf[128] = {
 
 char32_t cp437ToUnicode(unsigned char byte) { return byte < 0x80 ? byte : upperHalf[byte - 0x80]; }
 
-void appendUtf8(std::string& text, char32_t code) {
-  if (code < 0x80) {
-    text += static_cast<char>(code);
-  } else if (code < 0x800) {
-    text += static_cast<char>(0xC0 | (code >> 6));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    text += static_cast<char>(0xE0 | (code >> 12));
-    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 std::string cp437ToUtf8(std::string_view text) {
   std::string utf8;
   for (char byte : text) appendUtf8(utf8, cp437ToUnicode(static_cast<unsigned char>(byte)));

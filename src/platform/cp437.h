@@ -10,8 +10,20 @@ namespace vorlux {
 
 char32_t cp437ToUnicode(unsigned char byte);
 // Adds `code`, a character of the Basic Multilingual Plane (as every CP437
-// glyph is), to `text` as UTF-8.
-void appendUtf8(std::string& text, char32_t code);
+// glyph is), to `text` (a std::string or a FixedText) as UTF-8.
+template <class Text>
+void appendUtf8(Text& text, char32_t code) {
+  if (code < 0x80) {
+    text.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    text.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    text.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
 std::string cp437ToUtf8(std::string_view text);
 std::u16string cp437ToUtf16(std::string_view text);
 

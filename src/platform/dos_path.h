@@ -2,10 +2,13 @@
 // backslashes) on a case-sensitive POSIX file system.
 #pragma once
 
+#include <limits.h>
+
+#include <array>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/fixed_text.h"
 
 namespace vorlux {
 
@@ -14,43 +17,57 @@ namespace vorlux {
 // their UTF-8 text.
 bool namesMatch(std::string_view formed, std::string_view entry);
 
+// A POSIX path with room for its terminating NUL.
+using PosixPath = FixedText<PATH_MAX + 1>;
+
 // Looks DOS paths up on disk. A path's components are the bytes between
 // separators ('\\' and '/'); empty ones are skipped, and a leading separator
-// means the root. It keeps the directories it has found, so that a run looks
-// each one up once and every path under it starts from there.
+// means the root. It keeps the last path it looked up, so that a run finds
+// each directory once and every path under it starts from there, and the
+// last directory listing, so that the names a run needs in one directory
+// (the host directory's SYSDAT1.DAT and DISPLAY) cost one listing. Returned
+// paths are NUL-terminated and stay valid until the next call.
 class DosPathResolver {
  public:
-  DosPathResolver() { directories_.reserve(4); }
-
-  // The POSIX path to try first: the longest directory found so far, then
-  // the rest of `path` spelled as formed.
-  std::string firstGuess(std::string_view path) const;
-
-  // `path` with its directories looked up as `resolve` does, and its last
-  // component kept as formed: the file names the program forms itself are
-  // usually spelled so on disk, even where the directories above are not.
-  std::optional<std::string> withDirectoriesFound(std::string_view path);
+  // The POSIX path to try first: the path found before for `path`, or the
+  // longest directory found so far, then the rest of `path` spelled as
+  // formed. Empty when it would be longer than a POSIX path may be.
+  std::string_view firstGuess(std::string_view path);
 
   // The existing POSIX path that `path` names, each component looked up in
   // the listing of its directory: the exact spelling if there is one,
   // otherwise the first entry in byte order that `namesMatch`. With
   // `lastMayBeMissing`, a last component that matches nothing keeps the
   // spelling it was formed with.
-  std::optional<std::string> resolve(std::string_view path, bool lastMayBeMissing);
+  std::optional<std::string_view> resolve(std::string_view path, bool lastMayBeMissing);
 
  private:
-  struct Directory {
-    std::string formed;  // the path up to it, as formed
-    std::string onDisk;
+  struct Component {
+    std::size_t formedEnd;  // in `formed_`
+    std::size_t diskEnd;    // in `found_`
   };
 
-  // The longest directory found so far that `path` lies in, or null.
-  const Directory* longestFound(std::string_view path) const;
-  // Finds every component but the last: `found` becomes their path on disk,
-  // and `last` is the last component as formed.
-  bool findDirectories(std::string_view path, std::string& found, std::string_view& last);
-  std::optional<std::string> findEntry(const std::string& directory, std::string_view formed);
-  std::vector<Directory> directories_;
+  // How many components of `path`, from the first, were found before.
+  std::size_t knownComponents(std::string_view path) const;
+  // The entry of `directory` (NUL-terminated) that `formed` names, or null.
+  const char* findEntry(std::string_view directory, std::string_view formed);
+  void searchEntries(std::string_view entries, std::string_view formed, std::string_view utf8,
+                     bool& exact);
+
+  // The last path looked up: as formed, as found, and where each of its
+  // found components ends in both.
+  PosixPath formed_;
+  PosixPath found_;
+  std::array<Component, 64> components_;
+  std::size_t componentCount_ = 0;
+  PosixPath guess_;
+
+  // The last directory listed, when the whole listing fitted.
+  alignas(8) std::array<char, 8192> listing_;
+  std::size_t listingSize_ = 0;
+  bool listingKept_ = false;
+  PosixPath listed_;
+  FixedText<NAME_MAX + 1> entryName_;
 };
 
 }  // namespace vorlux

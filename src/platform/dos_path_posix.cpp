@@ -1,6 +1,9 @@
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
@@ -24,40 +27,26 @@ bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 bool hasHighBytes(std::string_view text) {
-  for (char byte : text) {
-    if (static_cast<unsigned char>(byte) > 0x7F) return true;
-  }
-  return false;
+  return std::any_of(text.begin(), text.end(),
+                     [](char byte) { return static_cast<unsigned char>(byte) > 0x7F; });
 }
 
-void append(std::string& path, std::string_view name) {
-  if (!path.empty() && path != "/") path += '/';
-  path += name;
-}
+// No entry name is longer, so neither is a name worth converting.
+using Utf8Name = FixedText<3 * NAME_MAX>;
 
 // The UTF-8 text a name with CP437 letters may be stored as; empty when the
 // name is plain ASCII.
-std::string utf8Spelling(std::string_view formed) {
-  return hasHighBytes(formed) ? cp437ToUtf8(formed) : std::string();
+Utf8Name utf8Spelling(std::string_view formed) {
+  Utf8Name utf8;
+  if (hasHighBytes(formed) && formed.size() <= NAME_MAX) {
+    for (char byte : formed) appendUtf8(utf8, cp437ToUnicode(static_cast<unsigned char>(byte)));
+  }
+  return utf8;
 }
 
 bool matches(std::string_view formed, std::string_view utf8, std::string_view entry) {
   return equalIgnoringAsciiCase(formed, entry) ||
          (!utf8.empty() && equalIgnoringAsciiCase(utf8, entry));
-}
-
-std::string orCurrentDirectory(std::string path) {
-  if (path.empty()) return ".";
-  return path;
-}
-
-// The path as formed, for POSIX: a doubled separator means the same as one.
-std::string withSlashes(std::string_view path) {
-  std::string posix(path);
-  for (char& byte : posix) {
-    if (byte == '\\') byte = '/';
-  }
-  return posix;
 }
 
 // The component at or after `position`, which is left at its end; empty when
@@ -69,110 +58,158 @@ std::string_view nextComponent(std::string_view path, std::size_t& position) {
   return path.substr(start, position - start);
 }
 
+void appendName(PosixPath& path, std::string_view name) {
+  if (path.size > 0 && path.view() != "/") path.push_back('/');
+  path.append(name);
+}
+
+// `path` as the system takes it: "." when empty, NUL-terminated; nothing
+// when it is too long to open.
+std::optional<std::string_view> terminated(PosixPath& path) {
+  if (path.size == 0) path.append(".");
+  if (path.size >= PATH_MAX) return std::nullopt;
+  path.bytes[path.size] = '\0';
+  return path.view();
+}
+
 }  // namespace
 
 bool namesMatch(std::string_view formed, std::string_view entry) {
-  return matches(formed, utf8Spelling(formed), entry);
+  return matches(formed, utf8Spelling(formed).view(), entry);
 }
 
-const DosPathResolver::Directory* DosPathResolver::longestFound(std::string_view path) const {
-  const Directory* longest = nullptr;
-  for (const Directory& directory : directories_) {
-    const std::size_t length = directory.formed.size();
-    if (path.size() > length && isSeparator(path[length]) && path.starts_with(directory.formed) &&
-        (longest == nullptr || length > longest->formed.size())) {
-      longest = &directory;
-    }
+std::size_t DosPathResolver::knownComponents(std::string_view path) const {
+  const std::string_view formed = formed_.view();
+  const std::size_t common = static_cast<std::size_t>(
+      std::mismatch(path.begin(), path.end(), formed.begin(), formed.end()).first - path.begin());
+  std::size_t known = 0;
+  while (known < componentCount_) {
+    const std::size_t end = components_[known].formedEnd;
+    if (end > common || (end < path.size() && !isSeparator(path[end]))) break;
+    ++known;
   }
-  return longest;
+  return known;
 }
 
-std::string DosPathResolver::firstGuess(std::string_view path) const {
-  const Directory* known = longestFound(path);
-  if (known == nullptr) return orCurrentDirectory(withSlashes(path));
-  return known->onDisk + withSlashes(path.substr(known->formed.size()));
+std::string_view DosPathResolver::firstGuess(std::string_view path) {
+  const std::size_t known = knownComponents(path);
+  guess_.size = 0;
+  std::size_t rest = 0;
+  if (known > 0) {
+    guess_.append(found_.view().substr(0, components_[known - 1].diskEnd));
+    rest = components_[known - 1].formedEnd;
+  }
+  const std::size_t start = guess_.size;
+  guess_.append(path.substr(rest));
+  std::replace(guess_.bytes.begin() + start, guess_.bytes.begin() + guess_.size, '\\', '/');
+  return terminated(guess_).value_or("");
 }
 
-bool DosPathResolver::findDirectories(std::string_view path, std::string& found,
-                                      std::string_view& last) {
-  const Directory* known = longestFound(path);
+std::optional<std::string_view> DosPathResolver::resolve(std::string_view path,
+                                                         bool lastMayBeMissing) {
+  if (path.size() >= PATH_MAX) return std::nullopt;
+  const std::size_t known = knownComponents(path);
   std::size_t position = 0;
-  if (known != nullptr) {
-    position = known->formed.size();
-    found = known->onDisk;
-  } else {
-    found = !path.empty() && isSeparator(path.front()) ? "/" : "";
+  found_.size = 0;
+  if (known > 0) {
+    found_.size = components_[known - 1].diskEnd;
+    position = components_[known - 1].formedEnd;
+  } else if (!path.empty() && isSeparator(path.front())) {
+    found_.append("/");
   }
-  std::string_view component = nextComponent(path, position);
-  for (;;) {
-    std::size_t next = position;
-    const std::string_view after = nextComponent(path, next);
-    if (after.empty()) break;
-    const std::optional<std::string> name = findEntry(orCurrentDirectory(found), component);
-    if (!name) return false;
-    append(found, *name);
-    directories_.push_back({std::string(path.substr(0, position)), found});
-    component = after;
-    position = next;
+  componentCount_ = known;
+  formed_.size = 0;
+  formed_.append(path);
+  for (std::string_view component = nextComponent(path, position); !component.empty();
+       component = nextComponent(path, position)) {
+    std::size_t after = position;
+    const bool last = nextComponent(path, after).empty();
+    const bool inCurrentDirectory = found_.size == 0;
+    const std::optional<std::string_view> directory = terminated(found_);
+    if (!directory) return std::nullopt;
+    const char* const entry = findEntry(*directory, component);
+    if (inCurrentDirectory) found_.size = 0;
+    if (entry == nullptr) {
+      if (!last || !lastMayBeMissing) return std::nullopt;
+      appendName(found_, component);
+      break;
+    }
+    appendName(found_, entry);
+    if (componentCount_ < components_.size())
+      components_[componentCount_++] = {position, found_.size};
   }
-  last = component;
-  return true;
+  return terminated(found_);
 }
 
-std::optional<std::string> DosPathResolver::withDirectoriesFound(std::string_view path) {
-  std::string found;
-  std::string_view last;
-  if (!findDirectories(path, found, last)) return std::nullopt;
-  if (!last.empty()) append(found, last);
-  return orCurrentDirectory(std::move(found));
-}
-
-std::optional<std::string> DosPathResolver::resolve(std::string_view path, bool lastMayBeMissing) {
-  std::string found;
-  std::string_view last;
-  if (!findDirectories(path, found, last)) return std::nullopt;
-  if (!last.empty()) {
-    const std::optional<std::string> name = findEntry(orCurrentDirectory(found), last);
-    if (!name && !lastMayBeMissing) return std::nullopt;
-    append(found, name ? *name : last);
-  }
-  return orCurrentDirectory(std::move(found));
-}
-
-// Lists the directory with Linux's getdents64 into a buffer on the stack: a
-// listing costs an open, a read or two and a close, and allocates nothing.
-std::optional<std::string> DosPathResolver::findEntry(const std::string& directory,
-                                                      std::string_view formed) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  const std::string utf8 = utf8Spelling(formed);
+void DosPathResolver::searchEntries(std::string_view entries, std::string_view formed,
+                                    std::string_view utf8, bool& exact) {
   // Most entries differ from the name in their first letter already.
   const char initial = asciiLower(formed.front());
   const char utf8Initial = utf8.empty() ? initial : asciiLower(utf8.front());
-  std::optional<std::string> best;
-  alignas(dirent64) char listing[8192];
-  ssize_t listed;
-  while ((listed = getdents64(fd, listing, sizeof listing)) > 0) {
-    for (ssize_t offset = 0; offset < listed;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(listing + offset);
-      offset += entry->d_reclen;
-      const char entryInitial = asciiLower(entry->d_name[0]);
-      if (entryInitial != initial && entryInitial != utf8Initial) continue;
-      const std::string_view name = entry->d_name;
-      if (name == formed) {
-        ::close(fd);
-        return std::string(name);
-      }
-      if (matches(formed, utf8, name) && (!best || name < *best)) best = name;
+  for (std::size_t offset = 0; offset < entries.size() && !exact;) {
+    const auto* entry = reinterpret_cast<const dirent64*>(entries.data() + offset);
+    offset += entry->d_reclen;
+    const char entryInitial = asciiLower(entry->d_name[0]);
+    if (entryInitial != initial && entryInitial != utf8Initial) continue;
+    const std::string_view name = entry->d_name;
+    exact = name == formed;
+    if (exact ||
+        (matches(formed, utf8, name) && (entryName_.size == 0 || name < entryName_.view()))) {
+      entryName_.size = 0;
+      entryName_.append(name);
     }
   }
-  ::close(fd);
-  return best;
+}
+
+// Lists the directory with Linux's getdents64 into a buffer of its own: a
+// listing costs an open, a read or two and a close. The listing is kept when
+// it fits, so the next name looked up in the same directory costs nothing.
+const char* DosPathResolver::findEntry(std::string_view directory, std::string_view formed) {
+  const Utf8Name utf8 = utf8Spelling(formed);
+  entryName_.size = 0;
+  bool exact = false;
+  if (listingKept_ && listed_.view() == directory) {
+    searchEntries({listing_.data(), listingSize_}, formed, utf8.view(), exact);
+  } else {
+    listingKept_ = false;
+    const int fd = ::open(directory.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    bool fits = true;
+    listingSize_ = 0;
+    for (;;) {
+      char* const into = listing_.data() + listingSize_;
+      const ssize_t listed = getdents64(fd, into, listing_.size() - listingSize_);
+      if (listed == 0) break;
+      if (listed < 0 && errno == EINVAL && listingSize_ > 0) {
+        // The rest does not fit beside what is here: go on without keeping it.
+        fits = false;
+        listingSize_ = 0;
+        continue;
+      }
+      if (listed < 0) {
+        fits = false;
+        break;
+      }
+      searchEntries({into, static_cast<std::size_t>(listed)}, formed, utf8.view(), exact);
+      listingSize_ += static_cast<std::size_t>(listed);
+    }
+    ::close(fd);
+    if (fits) {
+      listingKept_ = true;
+      listed_.size = 0;
+      listed_.append(directory);
+    }
+  }
+  if (entryName_.size == 0) return nullptr;
+  entryName_.bytes[entryName_.size] = '\0';
+  return entryName_.bytes.data();
 }
 
 std::optional<std::string> findDosStyleName(std::string_view name) {
   DosPathResolver resolver;
-  return resolver.resolve(name, false);
+  const std::optional<std::string_view> found = resolver.resolve(name, false);
+  if (!found) return std::nullopt;
+  return std::string(*found);
 }
 
 }  // namespace vorlux

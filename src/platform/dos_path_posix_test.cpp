@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 std::optional<std::string> resolve(std::string_view formed, bool lastMayBeMissing) {
   DosPathResolver resolver;
-  return resolver.resolve(formed, lastMayBeMissing);
+  const std::optional<std::string_view> found = resolver.resolve(formed, lastMayBeMissing);
+  if (!found) return std::nullopt;
+  return std::string(*found);
 }
 
 TEST(NamesMatch, AsciiCaseAndCp437AsUtf8) {
@@ -73,6 +75,30 @@ TEST_F(ScratchDirectory, TheFirstGuessStartsFromTheDirectoriesFound) {
   EXPECT_EQ(resolver.firstGuess("HOST\\DISPLAY\\NEW.BBS"), "host/display/NEW.BBS");
   EXPECT_EQ(resolver.firstGuess("HOST\\OTHER\\Y"), "host/OTHER/Y");
   EXPECT_EQ(resolver.firstGuess("ELSEWHERE\\DISPLAY\\X"), "ELSEWHERE/DISPLAY/X");
+}
+
+// A run takes the names it needs in one directory from one listing: what
+// changes in the directory after that is not seen.
+TEST_F(ScratchDirectory, NamesInOneDirectoryComeFromOneListing) {
+  makeFile("host/sysdat1.dat");
+  makeFile("host/display/number.bbs");
+  DosPathResolver resolver;
+  ASSERT_EQ(resolver.resolve("HOST\\SYSDAT1.DAT", false), "host/sysdat1.dat");
+  fs::rename("host/display", "host/gone");
+  EXPECT_EQ(resolver.resolve("HOST\\DISPLAY\\NUMBER.BBS", true), "host/display/NUMBER.BBS")
+      << "DISPLAY comes from the listing made for SYSDAT1.DAT";
+  // Another directory is listed afresh.
+  makeFile("other/x");
+  EXPECT_EQ(resolver.resolve("OTHER\\X", false), "other/x");
+}
+
+TEST_F(ScratchDirectory, APathFoundBeforeIsGuessedAsFound) {
+  makeFile("host/sysdat1.dat");
+  DosPathResolver resolver;
+  ASSERT_EQ(resolver.resolve("HOST\\SYSDAT1.DAT", false), "host/sysdat1.dat");
+  EXPECT_EQ(resolver.firstGuess("HOST\\SYSDAT1.DAT"), "host/sysdat1.dat");
+  EXPECT_EQ(resolver.firstGuess("HOST\\SYSDAT1.DAT\\X"), "host/sysdat1.dat/X");
+  EXPECT_EQ(resolver.firstGuess("HOSTS\\SYSDAT1.DAT"), "HOSTS/SYSDAT1.DAT");
 }
 
 TEST_F(ScratchDirectory, ALastComponentThatMatchesNothingKeepsItsSpelling) {

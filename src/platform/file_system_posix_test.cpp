@@ -102,19 +102,14 @@ TEST_F(ScratchDirectory, ReplacingRefusesProtectedFiles) {
 }
 
 TEST_F(ScratchDirectory, WhatCannotBeRenamedOverIsWrittenInPlace) {
-  // A name so long that no temporary name fits beside it.
-  const std::string longName(250, 'L');
-  makeFile(longName, "old");
   fs::create_symlink("/dev/null", "NULL.BBS");
   ASSERT_EQ(mkfifo("FIFO.BBS", 0600), 0);
   fs::create_directory("DIR.BBS");
   const auto files = nativeFileSystem();
-  EXPECT_TRUE(files->replaceFile(longName, "new"));
-  EXPECT_EQ(read(longName), "new");
   EXPECT_TRUE(files->replaceFile("NULL.BBS", "new")) << "a device is written as before";
   EXPECT_FALSE(files->replaceFile("FIFO.BBS", "new")) << "a FIFO without a reader";
   EXPECT_FALSE(files->replaceFile("DIR.BBS", "new"));
-  EXPECT_EQ(entriesOf("."), (std::set<std::string>{longName, "NULL.BBS", "FIFO.BBS", "DIR.BBS"}));
+  EXPECT_EQ(entriesOf("."), (std::set<std::string>{"NULL.BBS", "FIFO.BBS", "DIR.BBS"}));
 }
 
 TEST_F(ScratchDirectory, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {

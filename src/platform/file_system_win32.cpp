@@ -1,6 +1,6 @@
 // Windows files through the wide API. Paths are used as the program forms
 // them, as on DOS; only their CP437 bytes are turned into UTF-16. A file is
-// replaced by moving a complete copy over it.
+// replaced by the common policy over the Windows primitives.
 #include <windows.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/native.h"
+#include "platform/replacement_win32.h"
 
 namespace vorlux {
 namespace {
@@ -55,47 +56,6 @@ bool isRegularFile(HANDLE handle) {
          (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool writeAll(HANDLE handle, std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    const auto chunk = static_cast<DWORD>(std::min(bytes.size(), maxTransfer));
-    if (WriteFile(handle, bytes.data(), chunk, &written, nullptr) == 0 || written == 0) {
-      return false;
-    }
-    bytes.remove_prefix(written);
-  }
-  return true;
-}
-
-bool writeFile(HANDLE handle, std::string_view bytes) {
-  const bool written = writeAll(handle, bytes);
-  return CloseHandle(handle) != 0 && written;
-}
-
-// The directory a path names its file in, as the path spells it.
-std::wstring directoryOf(const std::wstring& path) {
-  const auto separator = path.find_last_of(L"\\/:");
-  if (separator == std::wstring::npos) return L".";
-  // "C:X" and "C:\X" are in "C:" and "C:\", "\X" is in "\".
-  const bool keepsSeparator =
-      path[separator] == L':' || separator == 0 || path[separator - 1] == L':';
-  return path.substr(0, keepsSeparator ? separator + 1 : separator);
-}
-
-// Opening the existing file and cutting it short keeps its name, its
-// attributes and its directory entry, as DOS did.
-bool rewriteInPlace(const std::wstring& path, std::string_view content) {
-  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  // A device such as NUL has no content to drop.
-  if (isDiskFile(handle) && SetEndOfFile(handle) == 0) {
-    CloseHandle(handle);
-    return false;
-  }
-  return writeFile(handle, content);
-}
-
 // `path` with its file name as the directory spells it: a file moved over
 // another takes the name as the move spells it, and "NUMBER.BBS" would
 // become the name of "number.bbs".
@@ -110,85 +70,14 @@ std::wstring asSpelledOnDisk(const std::wstring& path) {
   return path.substr(0, nameStart) + found.cFileName;
 }
 
-// What stands at the display path now.
-struct Existing {
-  bool exists = false;
-  bool readOnly = false;
-  bool regular = false;
-  std::optional<Identity> identity;
-};
-
-Existing examine(const std::wstring& path) {
-  Existing existing;
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    // Something the attributes do not tell about is written as before.
-    const DWORD error = GetLastError();
-    existing.exists = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
-    return existing;
-  }
-  existing.exists = true;
-  existing.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+// Which file stands at `path`, if any.
+std::optional<Identity> identityOf(const std::wstring& path) {
   const HANDLE handle = CreateFileW(path.c_str(), 0, shareAll, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return existing;
-  existing.regular = isRegularFile(handle);
-  existing.identity = identityOf(handle);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<Identity> identity = identityOf(handle);
   CloseHandle(handle);
-  return existing;
-}
-
-// The host may hold the display file open without letting it be replaced;
-// it lets go within moments, so a few short waits are worth it.
-constexpr int replaceAttempts = 10;
-constexpr DWORD replaceWait = 10;  // milliseconds
-
-// Replacing a file deletes it, which a host holding it open without
-// FILE_SHARE_DELETE does not allow. Asking first keeps ReplaceFileW from
-// failing half-way (it may leave the old file renamed away, and Wine's leaves
-// a temporary behind on every try).
-bool hostLetsGo(const std::wstring& path) {
-  const HANDLE handle =
-      CreateFileW(path.c_str(), DELETE, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(handle);
-  return true;
-}
-
-bool moveOver(const std::wstring& temporary, const std::wstring& path, bool exists) {
-  // A new file simply moves in.
-  if (!exists) return MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-  // ReplaceFileW keeps the old file's attributes and security.
-  return hostLetsGo(path) && ReplaceFileW(path.c_str(), temporary.c_str(), nullptr,
-                                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-}
-
-bool putInPlace(const std::wstring& temporary, const std::wstring& path, bool exists) {
-  for (int attempt = 0; attempt < replaceAttempts; ++attempt) {
-    if (moveOver(temporary, path, exists)) return true;
-    Sleep(replaceWait);
-  }
-  return false;
-}
-
-enum class Replaced { done, failed, noTemporary };
-
-Replaced replaceThroughTemporary(const std::wstring& path, bool exists, std::string_view content) {
-  wchar_t temporary[MAX_PATH];
-  if (GetTempFileNameW(directoryOf(path).c_str(), L"VLX", 0, temporary) == 0) {
-    return Replaced::noTemporary;
-  }
-  const HANDLE handle = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE || !writeFile(handle, content)) {
-    DeleteFileW(temporary);
-    return handle == INVALID_HANDLE_VALUE ? Replaced::noTemporary : Replaced::failed;
-  }
-  if (!putInPlace(temporary, path, exists)) {
-    DeleteFileW(temporary);
-    return Replaced::noTemporary;
-  }
-  return Replaced::done;
+  return identity;
 }
 
 class Win32FileSystem : public FileSystem {
@@ -217,16 +106,10 @@ class Win32FileSystem : public FileSystem {
 
   bool close(FileHandle file) override { return CloseHandle(toHandle(file)) != 0; }
 
-  // Devices and whatever else is not a plain file are written in place.
   bool replaceFile(std::string_view path, std::string_view content) override {
     const std::wstring wide = asSpelledOnDisk(widePath(path));
-    const Existing existing = examine(wide);
-    if (existing.exists && !existing.regular) return rewriteInPlace(wide, content);
-    if (existing.readOnly || isInput(existing.identity)) return false;
-    const Replaced replaced = replaceThroughTemporary(wide, existing.exists, content);
-    if (replaced != Replaced::noTemporary) return replaced == Replaced::done;
-    // A directory that takes no new file, or a file the host will not let go.
-    return rewriteInPlace(wide, content);
+    const bool input = isInput(identityOf(wide));
+    return succeeded(replaceWhole(*win32Primitives(wide, input), content));
   }
 
  private:

@@ -110,5 +110,41 @@ TEST_F(Win32Files, ReadOnlyFilesAndTheInputsAreNeverWritten) {
   EXPECT_EQ(names(), (std::set<std::string>{"LINK.BBS", "READONLY.BBS", "SYSDAT1.DAT"}));
 }
 
+// The new content is marked for backup whatever the old file's mark.
+TEST_F(Win32Files, HiddenAndSystemAttributesAreKeptAndArchiveIsSet) {
+  const DWORD hiddenSystem = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  const DWORD checked = hiddenSystem | FILE_ATTRIBUTE_ARCHIVE;
+  for (const DWORD attributes : {DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_SYSTEM},
+                                 hiddenSystem, DWORD{FILE_ATTRIBUTE_NORMAL}}) {
+    SCOPED_TRACE(attributes);
+    write("NUMBER.BBS", "old screen");
+    ASSERT_NE(SetFileAttributesW((root_ / "NUMBER.BBS").c_str(), attributes), 0);
+    EXPECT_TRUE(nativeFileSystem()->replaceFile(path("NUMBER.BBS"), "new"));
+    EXPECT_EQ(GetFileAttributesW((root_ / "NUMBER.BBS").c_str()) & checked,
+              (attributes & hiddenSystem) | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(read("NUMBER.BBS"), "new");
+    EXPECT_EQ(names(), std::set<std::string>{"NUMBER.BBS"}) << "no temporary is left";
+    SetFileAttributesW((root_ / "NUMBER.BBS").c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
+TEST_F(Win32Files, AKilledRunsTemporaryIsRemovedOnceItIsOld) {
+  write("NUMBER.BBS", "old screen");
+  write("VLX0A1B2.TMP", "a killed run's");
+  write("VLX0A1B3.TMP", "a run writing now");
+  const HANDLE stale = CreateFileW((root_ / "VLX0A1B2.TMP").c_str(), FILE_WRITE_ATTRIBUTES, 0,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(stale, INVALID_HANDLE_VALUE);
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
+  time.QuadPart -= 3600ull * 10'000'000;  // an hour, in 100 ns
+  const FILETIME hourAgo{time.LowPart, time.HighPart};
+  EXPECT_NE(SetFileTime(stale, nullptr, nullptr, &hourAgo), 0);
+  CloseHandle(stale);
+  EXPECT_TRUE(nativeFileSystem()->replaceFile(path("NUMBER.BBS"), "new"));
+  EXPECT_EQ(names(), (std::set<std::string>{"NUMBER.BBS", "VLX0A1B3.TMP"}));
+}
+
 }  // namespace
 }  // namespace vorlux

@@ -7,14 +7,16 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/replacement.h"
 #include "platform/terminal.h"
 
 namespace vorlux {
 
 // Makes the process safe to run whatever state it was started in: standard
 // handles that are closed get the null device, so that no file the run opens
-// takes their place, and a closed pipe or a file-size limit makes a write
-// fail instead of ending the process. Called first thing in main.
+// takes their place, a closed pipe or a file-size limit makes a write fail
+// instead of ending the process, and a background run on a terminal is not
+// stopped when it writes. Called first thing in main.
 void prepareProcess();
 
 // Whether "/?" asks a program for its help, as on DOS and Windows.
@@ -27,6 +29,11 @@ extern const bool slashQuestionAsksHelp;
 std::optional<std::string> findDosStyleName(std::string_view name);
 
 std::unique_ptr<FileSystem> nativeFileSystem();
-std::unique_ptr<Terminal> nativeTerminal();
+// Standard output; one per process.
+Terminal& nativeTerminal();
+
+// Replaces the file at `path`, spelled as the OS spells it (no DOS lookup),
+// with streamed content by the common policy. `reason` says why it failed.
+Replaced replaceNativeFile(const std::string& path, ContentProducer& content, std::string& reason);
 
 }  // namespace vorlux

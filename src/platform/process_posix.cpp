@@ -22,11 +22,14 @@ void prepareProcess() {
     }
   }
   // Held back, a closed pipe (SIGPIPE) or a file-size limit (SIGXFSZ) makes
-  // the write fail instead of ending the run. One call holds both.
+  // the write fail instead of ending the run, and a background run on a
+  // terminal with `stty tostop` (SIGTTOU) writes its report instead of
+  // stopping before the screen is written. One call holds all three.
   sigset_t held;
   sigemptyset(&held);
   sigaddset(&held, SIGPIPE);
   sigaddset(&held, SIGXFSZ);
+  sigaddset(&held, SIGTTOU);
   sigprocmask(SIG_BLOCK, &held, nullptr);
 }
 

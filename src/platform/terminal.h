@@ -4,9 +4,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <span>
 #include <string_view>
-#include <vector>
 
 namespace vorlux {
 
@@ -19,8 +18,8 @@ struct ConsoleOutput {
     int foreground;      // a PC palette number, 0-15, on black
   };
 
-  std::string text;
-  std::vector<ColourChange> colours;
+  std::string_view text;
+  std::span<const ColourChange> colours;
 };
 
 class Terminal {

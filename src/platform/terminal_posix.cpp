@@ -1,11 +1,13 @@
 // Standard output on POSIX: SGR colour sequences on a terminal, plain text
-// when redirected. Each show is one write.
+// when redirected. A show is one write unless its coloured form outgrows the
+// buffer it is composed in.
 #include <errno.h>
 #include <unistd.h>
 
-#include <string>
+#include <array>
 #include <string_view>
 
+#include "platform/fixed_text.h"
 #include "platform/native.h"
 #include "platform/palette.h"
 
@@ -23,21 +25,36 @@ void writeAll(std::string_view bytes) {
   }
 }
 
-// The text with an SGR sequence where each colour starts.
-std::string withSgr(const ConsoleOutput& output) {
-  std::string text;
-  text.reserve(output.text.size() + 8 * output.colours.size());
-  std::size_t shown = 0;
-  for (const ConsoleOutput::ColourChange& change : output.colours) {
-    text.append(output.text, shown, change.offset - shown);
-    text += "\x1b[";
-    text += std::to_string(sgrForeground[change.foreground & 15]);
-    text += ";40m";
-    shown = change.offset;
+// "\x1b[97;40m": palette colour `foreground` on black.
+using SgrSequence = FixedText<8>;
+
+constexpr std::array<SgrSequence, 16> sgrSequences = [] {
+  std::array<SgrSequence, 16> sequences{};
+  for (std::size_t colour = 0; colour < sequences.size(); ++colour) {
+    const int code = sgrForeground[colour];
+    const char digits[] = {static_cast<char>('0' + code / 10), static_cast<char>('0' + code % 10)};
+    sequences[colour].append("\x1b[").append({digits, 2}).append(";40m");
   }
-  text.append(output.text, shown);
-  return text;
-}
+  return sequences;
+}();
+
+// Collects the coloured form and writes it whenever the buffer is full.
+class SgrWriter {
+ public:
+  void add(std::string_view bytes) {
+    if (bytes.size() > buffer_.room()) flush();
+    if (bytes.size() > buffer_.room()) return writeAll(bytes);
+    buffer_.append(bytes);
+  }
+
+  void flush() {
+    writeAll(buffer_.view());
+    buffer_.size = 0;
+  }
+
+ private:
+  FixedText<4096> buffer_;
+};
 
 class PosixTerminal : public Terminal {
  public:
@@ -46,7 +63,15 @@ class PosixTerminal : public Terminal {
   void show(const ConsoleOutput& output) override {
     if (!coloured_) return writeAll(output.text);
     if (!output.colours.empty()) colourSet_ = true;
-    writeAll(withSgr(output));
+    SgrWriter writer;
+    std::size_t shown = 0;
+    for (const ConsoleOutput::ColourChange& change : output.colours) {
+      writer.add(output.text.substr(shown, change.offset - shown));
+      writer.add(sgrSequences[change.foreground & 15].view());
+      shown = change.offset;
+    }
+    writer.add(output.text.substr(shown));
+    writer.flush();
   }
 
   void finish(const ConsoleOutput& output) override {
@@ -61,6 +86,9 @@ class PosixTerminal : public Terminal {
 
 }  // namespace
 
-std::unique_ptr<Terminal> nativeTerminal() { return std::make_unique<PosixTerminal>(); }
+Terminal& nativeTerminal() {
+  static PosixTerminal terminal;
+  return terminal;
+}
 
 }  // namespace vorlux

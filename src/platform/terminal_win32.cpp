@@ -107,9 +107,11 @@ std::unique_ptr<Terminal> win32Terminal(HANDLE output, std::optional<WORD> origi
   return std::make_unique<Win32Terminal>(output, originalAttribute, calls);
 }
 
-std::unique_ptr<Terminal> nativeTerminal() {
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  return win32Terminal(output, consoleAttribute(output), {SetConsoleTextAttribute, WriteConsoleW});
+Terminal& nativeTerminal() {
+  static const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  static Win32Terminal terminal(output, consoleAttribute(output),
+                                {SetConsoleTextAttribute, WriteConsoleW});
+  return terminal;
 }
 
 }  // namespace vorlux

@@ -29,7 +29,8 @@ constexpr WORD grey = 0x07;
 TEST(Win32Terminal, SetsEachColourAsAnAttributeAndRestoresTheOriginal) {
   consoleLog.clear();
   const auto terminal = win32Terminal(nullptr, WORD{0x1E}, recordingConsole);
-  terminal->show({"ERROR \xDB\x84\r\n", {{0, 12}, {6, 10}}});
+  const ConsoleOutput::ColourChange colours[] = {{0, 12}, {6, 10}};
+  terminal->show({"ERROR \xDB\x84\r\n", colours});
   terminal->finish({"next\r\n", {}});
   EXPECT_EQ(consoleLog, u"<12>ERROR <10>\u2588\u00E4\r\nnext\r\n<30>");
 }

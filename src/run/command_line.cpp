@@ -17,9 +17,13 @@ Request requestOf(int argc, const char* const* argv, bool slashQuestionAsksHelp)
 int answerRequest(Request request, const ProgramName& program, const EditionProfile& edition,
                   bool slashQuestionAsksHelp, Terminal& terminal) {
   Console console(terminal);
-  showText(console, request == Request::help
-                        ? usageMessage(program.command, edition.banner, slashQuestionAsksHelp)
-                        : versionMessage(program.command, program.release, edition.banner));
+  if (request == Request::help) {
+    showText(console,
+             usageHeading(program.command, edition.names.hosts.view(), slashQuestionAsksHelp));
+    showText(console, usageLines(slashQuestionAsksHelp));
+  } else {
+    showText(console, versionMessage(program.command, program.release, edition.names.label.view()));
+  }
   finishConsole(console);
   return 0;
 }

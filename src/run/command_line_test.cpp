@@ -56,8 +56,8 @@ TEST(AnswerRequest, VersionNamesTheReleaseAndTheEditionAsItsBannerDoes) {
     ProgramName program;
     std::string shown;
   } cases[] = {
-      {vorluxProfile, {"vorlux", "1.0.0"}, "vorlux 1.0.0 (Vor-LUX 10.0c For ZelDOR/Pro 10.00)\n"},
-      {lux511Profile, {"LUX-511", "2.3.4"}, "LUX-511 2.3.4 (Vor-LUX 5.11a For ZelDOR 5.11)\n"},
+      {vorluxProfile, {"vorlux", "1.0.0"}, "vorlux 1.0.0\nVor-LUX 10.0c For ZelDOR/Pro 10.00\n"},
+      {lux511Profile, {"LUX-511", "2.3.4"}, "LUX-511 2.3.4\nVor-LUX 5.11a For ZelDOR 5.11\n"},
   };
   for (const auto& c : cases) {
     FakeTerminal terminal;

@@ -6,22 +6,36 @@ namespace {
 constexpr Segment vorluxHostName[] = {{15, "Z"}, {7, "el"}, {15, "DOR/P"}, {7, "ro "}};
 constexpr Segment lux511HostName[] = {{15, "Z"}, {7, "el"}, {15, "DOR "}};
 
+constexpr EditionProfile profile(const BannerFields& banner, const CreditVersions& credit,
+                                 const HostRecordLayout& hostRecord) {
+  return {composeBanner(banner), composeEditionNames(banner), composeScreenTail(credit),
+          hostRecord};
+}
+
 }  // namespace
 
-const EditionProfile vorluxProfile = {
-    .banner = {.bannerProgramVersion = {"10", "0c"},
-               .bannerHostName = vorluxHostName,
-               .bannerHostVersion = {"10", "00"}},
-    .credit = {.creditProgramVersion = {"10", "0c"}, .creditHostVersion = {"10", "0"}},
-    .hostRecord = {.hostRecordLength = 4096, .totalCallsOffset = 1457},
-};
+constexpr EditionProfile vorluxProfile =
+    profile({.bannerProgramVersion = {"10", "0c"},
+             .bannerHostName = vorluxHostName,
+             .bannerHostVersion = {"10", "00"}},
+            {.creditProgramVersion = {"10", "0c"}, .creditHostVersion = {"10", "0"}},
+            {.hostRecordLength = 4096, .totalCallsOffset = 1457});
 
-const EditionProfile lux511Profile = {
-    .banner = {.bannerProgramVersion = {"5", "11a"},
-               .bannerHostName = lux511HostName,
-               .bannerHostVersion = {"5", "11"}},
-    .credit = {.creditProgramVersion = {"5", "11"}, .creditHostVersion = {"5", "11"}},
-    .hostRecord = {.hostRecordLength = 256, .totalCallsOffset = 121},
-};
+constexpr EditionProfile lux511Profile =
+    profile({.bannerProgramVersion = {"5", "11a"},
+             .bannerHostName = lux511HostName,
+             .bannerHostVersion = {"5", "11"}},
+            {.creditProgramVersion = {"5", "11"}, .creditHostVersion = {"5", "11"}},
+            {.hostRecordLength = 256, .totalCallsOffset = 121});
+
+// Composed text that filled its storage would have been cut short, and a
+// longer record would be read short.
+constexpr bool fitsWhole(const EditionProfile& edition) {
+  return edition.banner.newline.text.room() > 0 && edition.banner.crLf.text.room() > 0 &&
+         edition.names.label.room() > 0 && edition.names.hosts.room() > 0 &&
+         edition.screenTail.room() > 0 &&
+         edition.hostRecord.hostRecordLength <= maxHostRecordLength;
+}
+static_assert(fitsWhole(vorluxProfile) && fitsWhole(lux511Profile));
 
 }  // namespace vorlux

@@ -1,7 +1,8 @@
 // The constants that tell the two editions apart, put together from the
 // slices that the console, the screen and the host record reader each read.
 // Each program picks one profile at compile time; nothing at run time can
-// choose another.
+// choose another. The banner and the screen's last lines are composed from
+// them when the program is compiled.
 #pragma once
 
 #include "console/report.h"
@@ -11,8 +12,9 @@
 namespace vorlux {
 
 struct EditionProfile {
-  BannerFields banner;
-  CreditVersions credit;
+  BannerText banner;
+  EditionNames names;
+  ScreenTail screenTail;
   HostRecordLayout hostRecord;
 };
 

@@ -1,7 +1,5 @@
 #include "run/run_sequence.h"
 
-#include <string>
-
 #include "console/messages.h"
 #include "console/report.h"
 #include "input/config_file.h"
@@ -23,6 +21,8 @@ struct Run {
   ErrorTrap trap;
   FileHandle config;
   bool configOpen = false;
+  // The config's values, on the stack like everything else a run holds.
+  ConfigLines configLines;
 };
 
 // A step that did not succeed sets the trap; the run looks only at its
@@ -44,23 +44,23 @@ int commonExit(Run& run) {
   return 0;
 }
 
-int stopWith(Run& run, const std::vector<MessageLine>& message) {
+int stopWith(Run& run, const Message& message) {
   showError(run.console, message);
   return commonExit(run);
 }
 
 void writeDisplayFile(Run& run, const RunConfig& settings, std::string_view caller) {
-  const std::string path = displayFilePath(settings.hostDirectory, settings.screenName);
-  const std::string content =
-      displayFileContent(settings.greetingChoice, caller, run.edition.credit);
+  const DisplayPath path = displayFilePath(settings.hostDirectory, settings.screenName);
+  const DisplayFileText content =
+      displayFileContent(settings.greetingChoice, caller, run.edition.screenTail);
   showProgress(run.console, settings.hostDirectory, settings.screenName, caller);
   // The progress line is on the console before the file is touched.
   flushConsole(run.console);
-  step(run, run.files.replaceFile(path, content));
+  step(run, run.files.replaceFile(path.view(), content.view()));
   // Nothing after the host record check sets the trap but the display file.
   if (run.trap.isSet()) {
     showFailed(run.console);
-    showError(run.console, displayNotWrittenMessage(path));
+    showError(run.console, displayNotWrittenMessage(path.view()));
   } else {
     showDone(run.console);
   }
@@ -77,22 +77,22 @@ int runSequence(const EditionProfile& edition, FileSystem& files, Terminal& term
   step(run, run.configOpen);
   if (run.trap.isSet()) return stopWith(run, configMissingMessage());
 
-  const ConfigRead config = readConfig(files, run.config);
+  const ConfigRead config = readConfig(files, run.config, run.configLines);
   step(run, config.complete);
   if (run.trap.isSet()) return stopWith(run, configTooShortMessage());
   closeConfig(run);
   const RunConfig& settings = config.values;
 
-  const std::string hostData = hostDataPath(settings.hostDirectory);
-  step(run, probeHostData(files, hostData));
+  const HostDataPath hostData = hostDataPath(settings.hostDirectory);
+  step(run, probeHostData(files, hostData.view()));
   if (run.trap.isSet()) return stopWith(run, hostDataMissingMessage(settings.hostDirectory));
 
   HostRecord record(edition.hostRecord.hostRecordLength);
-  step(run, readHostRecord(files, hostData, record));
+  step(run, readHostRecord(files, hostData.view(), record));
   if (run.trap.isSet()) return stopWith(run, hostRecordUnreadableMessage(settings.hostDirectory));
 
-  writeDisplayFile(run, settings,
-                   callerNumber(totalCalls(record, edition.hostRecord.totalCallsOffset)));
+  const CallerNumber caller = callerNumber(totalCalls(record, edition.hostRecord.totalCallsOffset));
+  writeDisplayFile(run, settings, caller.view());
   return commonExit(run);
 }
 

@@ -1,47 +1,32 @@
 #include "screen/display_file.h"
 
 #include <algorithm>
+#include <array>
 
 #include "screen/digit_font.h"
 
 namespace vorlux {
 namespace {
 
-constexpr std::string_view lineEnd = "\r\n";
-constexpr std::string_view pauseLine = "@X09@PAUSE@";
-
 constexpr std::string_view aliasGreeting =
     "@X0B@CLS@H@X03ello, @X0B@ALIAS@, Y@X03ou @X0BA@X03re @X0BC@X03aller @X0BN@X03umber@X0B:";
 constexpr std::string_view firstNameGreeting =
     "@X0B@CLS@H@X03ello, @X0B@FIRST@, Y@X03ou @X0BA@X03re @X0BC@X03aller @X0BN@X03umber@X0B:";
 
-constexpr std::string_view statisticsLines[] = {
-    "                           @X0FT@X0Bher@X03e @X0Fh@X0Bav@X03e @X0Fb@X0Bee@X03n "
-    "@X09@SYSTEMCALLSTODAY@ @X0Fc@X0Ball@X03s @X0Ft@X0Boda@X03y",
-    "         @X0FT@X0Bher@X03e @X0Fh@X0Bav@X03e @X0Fb@X0Bee@X03n @X09@MESSAGESTODAY@ "
-    "@X0Fm@X0Bessage@X03s @X0Fw@X0Britte@X03n @X0Fo@X03r @X0Fr@X0Becive@X03d @X0Fv@X0Bi@X03a "
-    "@X0Fn@X0Betwor@X03k @X0Ft@X0Boda@X03y",
-    "                @X0FT@X0Bher@X03e @X0Fh@X0Bav@X03e @X0Fb@X0Bee@X03n @X09@DOWNLOADSTODAY@ "
-    "@X0Fd@X0Bownload@X03s @X0Fa@X0Bn@X03d @X09@UPLOADSTODAY@ @X0Fu@X0Bpload@X03s "
-    "@X0Ft@X0Boda@X03y@X07",
-};
+// The greeting lines, five of the longest digit rows and the last lines.
+static_assert(aliasGreeting.size() + 6 + DigitFont::rows * (digitRowCapacity + 2) +
+                  ScreenTail().bytes.size() <=
+              displayFileCapacity);
 
 constexpr int screenWidth = 80;
 constexpr int cellWidth = 11;  // two blanks and a nine-column glyph
-// Room for the longest file: eleven characters of the longest cells.
-constexpr std::size_t longestFile = 4096;
-
-void appendVersionForm(std::string& line, const CreditVersion& version) {
-  line += "@X0B";
-  line += version.major;
-  line += "@X09.@X0B";
-  line += version.minor;
-}
 
 }  // namespace
 
-std::string displayFilePath(std::string_view hostDirectory, std::string_view screenName) {
-  return std::string(hostDirectory) + "\\DISPLAY\\" + std::string(screenName) + ".BBS";
+DisplayPath displayFilePath(std::string_view hostDirectory, std::string_view screenName) {
+  DisplayPath path;
+  path.append(hostDirectory).append("\\DISPLAY\\").append(screenName).append(".BBS");
+  return path;
 }
 
 std::string_view greetingLine(std::string_view greetingChoice) {
@@ -54,59 +39,52 @@ int rowIndent(std::size_t length) {
 
 namespace {
 
-// The file is composed in one string; these add their line to it.
-void appendDigitRow(std::string& text, std::string_view callerNumber, std::int16_t row) {
-  const DigitFont font;
-  text.append(static_cast<std::size_t>(std::max(rowIndent(callerNumber.size()), 0)), ' ');
-  for (std::size_t i = 0; i < callerNumber.size(); ++i) {
-    text += "  ";
-    text += font.glyphRow(callerNumber.substr(i, 1), row);
-  }
-}
+// A character's place in a digit row: two blanks, then its glyph row.
+using Cell = FixedText<2 + 45>;
+constexpr std::string_view digits = "0123456789";
 
-void appendCreditLine(std::string& text, const CreditVersions& credit) {
-  text += "@X0FT@X07his @X0FS@X07creen @X0FG@X07enerated @X0FB@X07y @X0FV@X07or@X0FLUX ";
-  appendVersionForm(text, credit.creditProgramVersion);
-  text += " @X0FF@X07or @X0FZ@X07el@X0FDOR ";
-  appendVersionForm(text, credit.creditHostVersion);
+// cells[row - 1][digit], composed from the font when the program is compiled.
+constexpr auto cells = [] {
+  std::array<std::array<Cell, 10>, DigitFont::rows> table{};
+  const DigitFont font;
+  for (std::int16_t row = 1; row <= DigitFont::rows; ++row) {
+    for (std::size_t digit = 0; digit < digits.size(); ++digit) {
+      table[row - 1][digit].append("  ").append(font.glyphRow(digits.substr(digit, 1), row));
+    }
+  }
+  return table;
+}();
+
+// Adds digit row `row` (1-5) of `callerNumber` to `text`. A character
+// without a glyph ("-") is the two blanks alone.
+template <std::size_t capacity>
+void appendDigitRow(FixedText<capacity>& text, std::string_view callerNumber, std::int16_t row) {
+  text.append(static_cast<std::size_t>(std::max(rowIndent(callerNumber.size()), 0)), ' ');
+  const bool glyphRow = row >= 1 && row <= DigitFont::rows;
+  for (char character : callerNumber) {
+    const bool digit = character >= '0' && character <= '9';
+    text.append(digit && glyphRow ? cells[row - 1][character - '0'].view() : "  ");
+  }
 }
 
 }  // namespace
 
-std::string digitRow(std::string_view callerNumber, std::int16_t row) {
-  std::string line;
+DigitRowText digitRow(std::string_view callerNumber, std::int16_t row) {
+  DigitRowText line;
   appendDigitRow(line, callerNumber, row);
   return line;
 }
 
-std::string creditLine(const CreditVersions& credit) {
-  std::string line;
-  appendCreditLine(line, credit);
-  return line;
-}
-
-std::string displayFileContent(std::string_view greetingChoice, std::string_view callerNumber,
-                               const CreditVersions& credit) {
-  std::string content;
-  content.reserve(longestFile);
-  const auto addLine = [&content](std::string_view line) {
-    content += line;
-    content += lineEnd;
-  };
-  addLine(greetingLine(greetingChoice));
-  addLine("");
-  addLine("");
+DisplayFileText displayFileContent(std::string_view greetingChoice, std::string_view callerNumber,
+                                   const ScreenTail& tail) {
+  DisplayFileText content;
+  // The greeting and two empty lines.
+  content.append(greetingLine(greetingChoice)).append("\r\n\r\n\r\n");
   for (std::int16_t row = 1; row <= DigitFont::rows; ++row) {
     appendDigitRow(content, callerNumber, row);
-    content += lineEnd;
+    content.append("\r\n");
   }
-  addLine("");
-  for (std::string_view line : statisticsLines) addLine(line);
-  addLine("");
-  appendCreditLine(content, credit);
-  content += lineEnd;
-  addLine("");
-  addLine(pauseLine);
+  content.append(tail.view());
   return content;
 }
 

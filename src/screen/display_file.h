@@ -1,11 +1,14 @@
 // The display file the host shows its callers: a greeting, the caller number
 // in big digits, today's statistics, a credit line and a pause, as sixteen
-// CR LF lines of CP437 text in the host's markup.
+// CR LF lines of CP437 text in the host's markup. What does not depend on the
+// run is composed when the program is compiled.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
+
+#include "platform/fixed_text.h"
+#include "platform/limits.h"
 
 namespace vorlux {
 
@@ -21,7 +24,20 @@ struct CreditVersions {
   CreditVersion creditHostVersion;
 };
 
-std::string displayFilePath(std::string_view hostDirectory, std::string_view screenName);
+// The longest caller number: "-2147483648".
+constexpr std::size_t callerNumberCapacity = 11;
+// The cells of the longest number with the longest glyph row, and the indent.
+constexpr std::size_t digitRowCapacity = 40 + callerNumberCapacity * (2 + 45);
+// Five rows of those and the fixed lines.
+constexpr std::size_t displayFileCapacity = 4096;
+
+using DisplayPath = FixedText<2 * configValueLimit + 13>;
+using DigitRowText = FixedText<digitRowCapacity>;
+using CreditLineText = FixedText<160>;
+using ScreenTail = FixedText<768>;
+using DisplayFileText = FixedText<displayFileCapacity>;
+
+DisplayPath displayFilePath(std::string_view hostDirectory, std::string_view screenName);
 
 std::string_view greetingLine(std::string_view greetingChoice);
 
@@ -30,12 +46,43 @@ std::string_view greetingLine(std::string_view greetingChoice);
 int rowIndent(std::size_t length);
 
 // Digit row 1-5 of `callerNumber`, without its line end.
-std::string digitRow(std::string_view callerNumber, std::int16_t row);
+DigitRowText digitRow(std::string_view callerNumber, std::int16_t row);
 
-std::string creditLine(const CreditVersions& credit);
+constexpr CreditLineText creditLine(const CreditVersions& credit) {
+  const auto versionForm = [](CreditLineText& line, const CreditVersion& version) {
+    line.append("@X0B").append(version.major).append("@X09.@X0B").append(version.minor);
+  };
+  CreditLineText line{};
+  line.append("@X0FT@X07his @X0FS@X07creen @X0FG@X07enerated @X0FB@X07y @X0FV@X07or@X0FLUX ");
+  versionForm(line, credit.creditProgramVersion);
+  line.append(" @X0FF@X07or @X0FZ@X07el@X0FDOR ");
+  versionForm(line, credit.creditHostVersion);
+  return line;
+}
 
-// The whole file, every line ended by CR LF.
-std::string displayFileContent(std::string_view greetingChoice, std::string_view callerNumber,
-                               const CreditVersions& credit);
+// Lines 9 to 16, after the digit rows: the same on every run of an edition.
+constexpr ScreenTail composeScreenTail(const CreditVersions& credit) {
+  constexpr std::string_view lineEnd = "\r\n";
+  constexpr std::string_view statisticsLines[] = {
+      "                           @X0FT@X0Bher@X03e @X0Fh@X0Bav@X03e @X0Fb@X0Bee@X03n "
+      "@X09@SYSTEMCALLSTODAY@ @X0Fc@X0Ball@X03s @X0Ft@X0Boda@X03y",
+      "         @X0FT@X0Bher@X03e @X0Fh@X0Bav@X03e @X0Fb@X0Bee@X03n @X09@MESSAGESTODAY@ "
+      "@X0Fm@X0Bessage@X03s @X0Fw@X0Britte@X03n @X0Fo@X03r @X0Fr@X0Becive@X03d @X0Fv@X0Bi@X03a "
+      "@X0Fn@X0Betwor@X03k @X0Ft@X0Boda@X03y",
+      "                @X0FT@X0Bher@X03e @X0Fh@X0Bav@X03e @X0Fb@X0Bee@X03n @X09@DOWNLOADSTODAY@ "
+      "@X0Fd@X0Bownload@X03s @X0Fa@X0Bn@X03d @X09@UPLOADSTODAY@ @X0Fu@X0Bpload@X03s "
+      "@X0Ft@X0Boda@X03y@X07",
+  };
+  ScreenTail tail{};
+  tail.append(lineEnd);
+  for (std::string_view line : statisticsLines) tail.append(line).append(lineEnd);
+  tail.append(lineEnd).append(creditLine(credit).view()).append(lineEnd);
+  tail.append(lineEnd).append("@X09@PAUSE@").append(lineEnd);
+  return tail;
+}
+
+// The whole file, every line ended by CR LF; `tail` is the edition's.
+DisplayFileText displayFileContent(std::string_view greetingChoice, std::string_view callerNumber,
+                                   const ScreenTail& tail);
 
 }  // namespace vorlux

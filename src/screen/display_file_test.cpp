@@ -12,6 +12,12 @@ namespace {
 constexpr CreditVersions proCredit = {{"10", "0c"}, {"10", "0"}};
 constexpr CreditVersions classicCredit = {{"5", "11"}, {"5", "11"}};
 
+std::string fileFor(std::string_view greetingChoice, std::string_view callerNumber,
+                    const CreditVersions& credit) {
+  return std::string(
+      displayFileContent(greetingChoice, callerNumber, composeScreenTail(credit)).view());
+}
+
 std::vector<std::string> linesOf(const std::string& file) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -36,8 +42,8 @@ TEST(DigitRow, IndentThenTwoBlanksAndAGlyphRowPerCharacter) {
   EXPECT_EQ(digitRow("-4", 5),
             std::string(29, ' ') + "    " + "@X0F    @X08\xDB@X18\xDC@X08\xDB  ");
   // From eight characters on the rows start with the first cell.
-  EXPECT_EQ(digitRow("12345678", 1).substr(0, 5), "     ");
-  EXPECT_EQ(digitRow("12345678", 1).substr(0, 21), "     @X07\xDF\xDB\xDF\xDB    @X07");
+  EXPECT_EQ(digitRow("12345678", 1).view().substr(0, 5), "     ");
+  EXPECT_EQ(digitRow("12345678", 1).view().substr(0, 21), "     @X07\xDF\xDB\xDF\xDB    @X07");
 }
 
 TEST(GreetingLine, OnlyAnExactAChoosesTheAlias) {
@@ -64,7 +70,7 @@ TEST(DisplayFilePath, JoinsWithoutCheckingSeparators) {
 }
 
 TEST(DisplayFileContent, SixteenCrLfLines) {
-  const std::string file = displayFileContent("A", "10", proCredit);
+  const std::string file = fileFor("A", "10", proCredit);
   EXPECT_EQ(file.size(), 1260u);
   const std::vector<std::string> lines = linesOf(file);
   ASSERT_EQ(lines.size(), 16u);
@@ -81,9 +87,8 @@ TEST(DisplayFileContent, SixteenCrLfLines) {
 }
 
 TEST(DisplayFileContent, EditionsDifferOnlyInTheCreditLine) {
-  const std::vector<std::string> pro = linesOf(displayFileContent("", "-2147483648", proCredit));
-  const std::vector<std::string> classic =
-      linesOf(displayFileContent("", "-2147483648", classicCredit));
+  const std::vector<std::string> pro = linesOf(fileFor("", "-2147483648", proCredit));
+  const std::vector<std::string> classic = linesOf(fileFor("", "-2147483648", classicCredit));
   ASSERT_EQ(pro.size(), classic.size());
   for (std::size_t i = 0; i < pro.size(); ++i) {
     if (i == 13) {
@@ -92,7 +97,7 @@ TEST(DisplayFileContent, EditionsDifferOnlyInTheCreditLine) {
       EXPECT_EQ(pro[i], classic[i]) << "line " << i + 1;
     }
   }
-  EXPECT_EQ(displayFileContent("A", "10", classicCredit).size(), 1259u);
+  EXPECT_EQ(fileFor("A", "10", classicCredit).size(), 1259u);
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+// How much a run keeps of what it reads, fixed per platform when the program
+// is compiled: storage for it is reserved on the stack, never on the heap.
+#pragma once
+
+#include <cstddef>
+
+namespace vorlux {
+
+// The longest config value kept, the longest string a DOS program could
+// hold; the rest of a longer line is read past and dropped. A platform with
+// less memory (a DOS data segment) lowers it with VORLUX_CONFIG_VALUE_LIMIT.
+#ifdef VORLUX_CONFIG_VALUE_LIMIT
+constexpr std::size_t configValueLimit = VORLUX_CONFIG_VALUE_LIMIT;
+#else
+constexpr std::size_t configValueLimit = 32767;
+#endif
+
+}  // namespace vorlux

@@ -1,0 +1,158 @@
+// The replacement policy: which way a file is replaced, and what happens
+// when a step fails. Only the primitives touch the OS.
+#include "platform/replacement.h"
+
+#include <algorithm>
+
+namespace vorlux {
+namespace {
+
+constexpr unsigned readBit = 4;
+constexpr std::string_view temporaryPrefix = "VLX";
+constexpr std::string_view temporarySuffix = ".TMP";
+constexpr std::size_t temporaryDigits = 5;
+constexpr std::string_view hexDigits = "0123456789ABCDEF";
+
+unsigned ownerBits(unsigned mode) { return (mode >> 6) & 7; }
+unsigned groupBits(unsigned mode) { return (mode >> 3) & 7; }
+unsigned otherBits(unsigned mode) { return mode & 7; }
+
+// Whether everyone who could read the old file can read a copy that has what
+// `kept` says. A copy whose owner was not kept belongs to the running user;
+// one whose group was not kept has the running user's group.
+bool readersKeepAccess(const TargetInfo& target, const MetadataKept& kept) {
+  if (!kept.mode || !kept.extras) return false;
+  // Another group would get what the old group had.
+  if (!kept.group && groupBits(target.mode) != otherBits(target.mode)) return false;
+  if (!kept.owner && (ownerBits(target.mode) & readBit) != 0) {
+    // The old owner then reads through the group or as anyone else.
+    const unsigned stillReadable =
+        (kept.group ? groupBits(target.mode) : 0) | otherBits(target.mode);
+    if ((stillReadable & readBit) == 0) return false;
+  }
+  return true;
+}
+
+struct TemporarySink : ByteSink {
+  explicit TemporarySink(ReplacementPrimitives& primitives) : primitives(primitives) {}
+  bool write(std::string_view bytes) override { return primitives.writeTemporary(bytes); }
+  ReplacementPrimitives& primitives;
+};
+
+struct InPlaceSink : ByteSink {
+  explicit InPlaceSink(ReplacementPrimitives& primitives) : primitives(primitives) {}
+  bool write(std::string_view bytes) override {
+    if (!primitives.writeInPlace(offset, bytes)) return false;
+    offset += bytes.size();
+    return true;
+  }
+  ReplacementPrimitives& primitives;
+  std::size_t offset = 0;
+};
+
+struct WholeContent : ContentProducer {
+  explicit WholeContent(std::string_view bytes) : bytes(bytes) {}
+  bool produce(ByteSink& sink) override { return sink.write(bytes); }
+  std::string_view bytes;
+};
+
+enum class Attempt { renamed, failed, noTemporary };
+
+Attempt throughTemporary(ReplacementPrimitives& primitives, const TargetInfo& target,
+                         ContentProducer& content) {
+  if (!primitives.makeTemporary()) return Attempt::noTemporary;
+  TemporarySink sink(primitives);
+  Attempt attempt = Attempt::renamed;
+  if (!content.produce(sink)) {
+    attempt = Attempt::failed;
+  } else if (target.kind == TargetKind::regular &&
+             !readersKeepAccess(target, primitives.copyMetadata())) {
+    attempt = Attempt::noTemporary;
+  } else if (!primitives.closeTemporary()) {
+    attempt = Attempt::failed;
+  } else if (!primitives.renameOver()) {
+    attempt = Attempt::noTemporary;
+  }
+  if (attempt != Attempt::renamed) primitives.removeTemporary();
+  return attempt;
+}
+
+// Writes over the old content without cutting it first, and puts it back if
+// a write fails, so FAILED always leaves the old content whole.
+Replaced inPlace(ReplacementPrimitives& primitives, std::string_view content) {
+  if (!primitives.openInPlace()) return Replaced::failed;
+  std::string head;
+  std::size_t oldSize = 0;
+  if (!primitives.readInPlace(content.size(), head, oldSize) ||
+      !primitives.reserveInPlace(content.size())) {
+    primitives.closeInPlace();
+    return Replaced::failed;
+  }
+  if (primitives.writeInPlace(0, content) && primitives.truncateInPlace(content.size())) {
+    return primitives.closeInPlace() ? Replaced::inPlace : Replaced::failed;
+  }
+  // A write fails where the first one did, past the bytes it changed.
+  primitives.writeInPlace(0, head);
+  primitives.truncateInPlace(oldSize);
+  primitives.closeInPlace();
+  return Replaced::failed;
+}
+
+// A device or FIFO has no old content to keep: written as it stands.
+Replaced intoOther(ReplacementPrimitives& primitives, ContentProducer& content) {
+  if (!primitives.openInPlace()) return Replaced::failed;
+  InPlaceSink sink(primitives);
+  const bool written = content.produce(sink);
+  return primitives.closeInPlace() && written ? Replaced::inPlace : Replaced::failed;
+}
+
+// `whole` is the content when it is in memory, so that it may be written in
+// place; streamed content may not.
+Replaced replace(ReplacementPrimitives& primitives, ContentProducer& content,
+                 const std::string_view* whole) {
+  const TargetInfo target = primitives.inspect();
+  if (target.kind == TargetKind::refused || target.isInput) return Replaced::refused;
+  if (target.kind == TargetKind::other) return intoOther(primitives, content);
+  if (target.kind == TargetKind::regular && target.readOnly) return Replaced::refused;
+  primitives.removeStaleTemporaries();
+  primitives.holdInterrupts();
+  // A file with other names keeps them all by being written in place.
+  const Attempt attempt =
+      target.linkCount > 1 ? Attempt::noTemporary : throughTemporary(primitives, target, content);
+  Replaced replaced = attempt == Attempt::renamed ? Replaced::renamed : Replaced::failed;
+  if (attempt == Attempt::noTemporary && whole) replaced = inPlace(primitives, *whole);
+  primitives.releaseInterrupts();
+  return replaced;
+}
+
+}  // namespace
+
+Replaced replaceWhole(ReplacementPrimitives& primitives, std::string_view content) {
+  WholeContent producer(content);
+  return replace(primitives, producer, &content);
+}
+
+Replaced replaceWhole(ReplacementPrimitives& primitives, ContentProducer& content) {
+  return replace(primitives, content, nullptr);
+}
+
+std::string temporaryName(unsigned long unique) {
+  std::string name(temporaryPrefix);
+  for (std::size_t digit = temporaryDigits; digit-- > 0;) {
+    name += hexDigits[(unique >> (4 * digit)) & 0xF];
+  }
+  name += temporarySuffix;
+  return name;
+}
+
+bool isTemporaryName(std::string_view name) {
+  if (name.size() != temporaryNameLength || !name.starts_with(temporaryPrefix) ||
+      !name.ends_with(temporarySuffix)) {
+    return false;
+  }
+  const std::string_view digits = name.substr(temporaryPrefix.size(), temporaryDigits);
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return hexDigits.find(c) != std::string_view::npos; });
+}
+
+}  // namespace vorlux

@@ -1,0 +1,141 @@
+// How a file is replaced whole, decided once for every OS. Each OS supplies
+// a few primitives on one target file (`ReplacementPrimitives`); the policy
+// (`replaceWhole`) decides from what they report whether to rename a
+// complete temporary over the target, write it in place, or fail.
+// Freestanding-friendly: no exceptions, no iostreams, header-only std parts.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vorlux {
+
+// Where streamed content goes. A write that returns false has failed; the
+// producer stops and reports false.
+class ByteSink {
+ public:
+  virtual bool write(std::string_view bytes) = 0;
+
+ protected:
+  ~ByteSink() = default;
+};
+
+// Content that is never whole in memory (a picture row by row): `produce`
+// writes all of it into `sink`, in chunks of any size, and returns false if
+// a write failed or it could not make its content.
+class ContentProducer {
+ public:
+  virtual bool produce(ByteSink& sink) = 0;
+
+ protected:
+  ~ContentProducer() = default;
+};
+
+enum class TargetKind {
+  missing,  // nothing there yet: a new file is made
+  regular,
+  other,    // a device, a FIFO, a directory: written in place, or refused by the OS
+  refused,  // cannot be reached safely (a symbolic link of a stranger's): left alone
+};
+
+// What stands at the target now.
+struct TargetInfo {
+  TargetKind kind = TargetKind::missing;
+  bool readOnly = false;  // the running user may not write it (a DOS read-only file)
+  bool isInput = false;   // a file this run reads (the host data): never written
+  // Permission bits with the set-ID and sticky bits (07777); 0644 where the
+  // OS has none, so that every class may read.
+  unsigned mode = 0644;
+  unsigned linkCount = 1;  // names of the file; more than one is written in place
+};
+
+// What `copyMetadata` could give the temporary from the target.
+struct MetadataKept {
+  bool owner = true;
+  bool group = true;
+  bool mode = true;    // every permission bit, set-ID and sticky included
+  bool extras = true;  // ACLs, extended attributes, Windows attributes
+  bool operator==(const MetadataKept&) const = default;
+};
+
+// The per-OS work on one target, fixed when the object is made. Every call
+// reports failure as false and leaves the OS's reason for `failureReason`.
+class ReplacementPrimitives {
+ public:
+  virtual ~ReplacementPrimitives() = default;
+
+  virtual TargetInfo inspect() = 0;
+
+  // Removes temporaries beside the target that a killed run left: known by
+  // their name (`isTemporaryName`) and older than `staleTemporaryAge`.
+  virtual void removeStaleTemporaries() = 0;
+
+  // Interrupts (Ctrl-C, SIGINT, SIGTERM, SIGHUP, SIGQUIT) wait while held;
+  // releasing delivers those that came meanwhile.
+  virtual void holdInterrupts() = 0;
+  virtual void releaseInterrupts() = 0;
+
+  // A new, empty temporary beside the target, unnamed where the OS allows so
+  // that a killed run leaves nothing. Only the running user may open it
+  // until `copyMetadata`; one for a missing target has a new file's mode.
+  virtual bool makeTemporary() = 0;
+  virtual bool writeTemporary(std::string_view bytes) = 0;
+  // Gives the written temporary the existing target's metadata, as much as
+  // the OS permits. Called after the content, which may clear set-ID bits.
+  virtual MetadataKept copyMetadata() = 0;
+  // Ends writing (close errors count) and gives an unnamed temporary its name.
+  virtual bool closeTemporary() = 0;
+  // Puts the closed temporary in the target's place. On failure the target
+  // is as it was and the temporary is still there. Where the OS's rename
+  // does not replace a file (DOS), the target is removed first: a reader may
+  // find no file for a moment, never a cut one.
+  virtual bool renameOver() = 0;
+  // Removes the temporary, whatever state it is in. Never fails visibly.
+  virtual void removeTemporary() = 0;
+
+  // Writing the target itself. `openInPlace` creates it if it is missing.
+  virtual bool openInPlace() = 0;
+  // Up to `length` bytes from the start, and the current size.
+  virtual bool readInPlace(std::size_t length, std::string& head, std::size_t& size) = 0;
+  // Makes sure `length` bytes fit without changing what a reader sees.
+  virtual bool reserveInPlace(std::size_t length) = 0;
+  // A target that is not a regular file is written from where it stands.
+  virtual bool writeInPlace(std::size_t offset, std::string_view bytes) = 0;
+  virtual bool truncateInPlace(std::size_t length) = 0;
+  virtual bool closeInPlace() = 0;
+
+  // The reason of the last failure, for a message ("No space left on device").
+  virtual std::string_view failureReason() const = 0;
+};
+
+enum class Replaced {
+  renamed,  // a reader saw the whole old content or the whole new
+  inPlace,  // written over the target, old bytes kept on failure
+  refused,  // read-only, an input, a stranger's link, or the OS refused it: untouched
+  failed,   // not written; the target keeps its old content
+};
+
+inline bool succeeded(Replaced replaced) {
+  return replaced == Replaced::renamed || replaced == Replaced::inPlace;
+}
+
+// Replaces the target with `content`: through a temporary when the readers
+// of the old file keep what they had, otherwise in place without losing the
+// old content on failure.
+Replaced replaceWhole(ReplacementPrimitives& primitives, std::string_view content);
+
+// The same for streamed content, which cannot be written in place safely:
+// where no temporary can be used, the result is `failed`.
+Replaced replaceWhole(ReplacementPrimitives& primitives, ContentProducer& content);
+
+// Temporary names: "VLX", five upper-case hexadecimal digits of `unique`
+// and ".TMP", a fixed length whatever the target's name, and a valid DOS
+// name.
+constexpr std::size_t temporaryNameLength = 12;
+std::string temporaryName(unsigned long unique);
+bool isTemporaryName(std::string_view name);
+// A run is over within seconds; a temporary this old is a killed run's.
+constexpr long staleTemporaryAge = 15 * 60;  // seconds
+
+}  // namespace vorlux

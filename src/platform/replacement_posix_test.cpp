@@ -1,0 +1,311 @@
+#include "platform/replacement_posix.h"
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/native.h"
+#include "support/scratch_directory.h"
+
+namespace vorlux {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t otherUser = 1234;
+constexpr uid_t thirdUser = 1235;
+constexpr gid_t sharedGroup = 100;
+
+std::set<std::string> entriesOf(const fs::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+struct stat statusOf(const char* path) {
+  struct stat status {};
+  EXPECT_EQ(lstat(path, &status), 0) << path;
+  return status;
+}
+
+Replaced replace(const char* path, std::string_view content) {
+  const std::optional<Target> target = followLinks(path);
+  if (!target) return Replaced::failed;
+  return replaceWhole(*posixPrimitives(*target, false), content);
+}
+
+bool runningAsRoot() { return geteuid() == 0; }
+
+// Runs `body` in a child process as `user` in `group`; true if it returned
+// true there.
+template <typename Body>
+bool runAs(uid_t user, gid_t group, Body body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool ok = setgroups(1, &group) == 0 && setresgid(group, group, group) == 0 &&
+                    setresuid(user, user, user) == 0 && body();
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+#define SKIP_UNLESS_ROOT() \
+  if (!runningAsRoot()) GTEST_SKIP() << "needs root to hand files to other users"
+
+TEST_F(ScratchDirectory, RootHandsOverTheGroupAndKeepsEveryModeBit) {
+  SKIP_UNLESS_ROOT();
+  // (mode, owner, group)
+  const struct {
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+  } cases[] = {
+      {0640, 0, sharedGroup},           // only the group differs
+      {02664, otherUser, sharedGroup},  // set-group-ID
+      {04755, otherUser, 0},
+      {01644, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.mode);
+    makeFile("NUMBER.BBS", "old");
+    ASSERT_EQ(chown("NUMBER.BBS", c.owner, c.group), 0);
+    ASSERT_EQ(chmod("NUMBER.BBS", c.mode), 0);
+    const ino_t before = statusOf("NUMBER.BBS").st_ino;
+    EXPECT_EQ(replace("NUMBER.BBS", "new"), Replaced::renamed);
+    const struct stat after = statusOf("NUMBER.BBS");
+    EXPECT_NE(after.st_ino, before);
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    EXPECT_EQ(after.st_uid, c.owner);
+    EXPECT_EQ(after.st_gid, c.group);
+    EXPECT_EQ(read("NUMBER.BBS"), "new");
+    fs::remove("NUMBER.BBS");
+  }
+}
+
+// The access ACL as the kernel stores it: user::rw- user:1234:PERM
+// group::GROUP mask::PERM other::---.
+std::string accessAcl(std::uint32_t perm = 4, std::uint32_t group = 0) {
+  std::string acl;
+  auto add = [&acl](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) acl += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  add(2, 4);  // version
+  const std::uint32_t noId = 0xFFFFFFFF;
+  const std::uint32_t entries[][3] = {{0x01, 6, noId},
+                                      {0x02, perm, otherUser},
+                                      {0x04, group, noId},
+                                      {0x10, perm, noId},
+                                      {0x20, 0, noId}};
+  for (const auto& entry : entries) {
+    add(entry[0], 2);
+    add(entry[1], 2);
+    add(entry[2], 4);
+  }
+  return acl;
+}
+
+std::string attribute(const char* path, const char* name) {
+  char value[256];
+  const ssize_t size = getxattr(path, name, value, sizeof value);
+  return size < 0 ? std::string("(none)") : std::string(value, static_cast<std::size_t>(size));
+}
+
+TEST_F(ScratchDirectory, AclsAndUserAttributesTravelWithTheScreen) {
+  makeFile("NUMBER.BBS", "old");
+  ASSERT_EQ(chmod("NUMBER.BBS", 0640), 0);
+  const std::string acl = accessAcl();
+  if (setxattr("NUMBER.BBS", "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+      setxattr("NUMBER.BBS", "user.note", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "this file system takes no ACLs or user attributes";
+  }
+  EXPECT_EQ(replace("NUMBER.BBS", "new"), Replaced::renamed);
+  EXPECT_EQ(read("NUMBER.BBS"), "new");
+  EXPECT_EQ(attribute("NUMBER.BBS", "system.posix_acl_access"), acl);
+  EXPECT_EQ(attribute("NUMBER.BBS", "user.note"), "kept");
+  EXPECT_EQ(statusOf("NUMBER.BBS").st_mode & 07777, 0640u);
+}
+
+TEST_F(ScratchDirectory, NodesSharingAGroupReplaceEachOthersScreen) {
+  SKIP_UNLESS_ROOT();
+  // A setgid DISPLAY of the nodes' group; the screen is the third node's.
+  fs::create_directory("DISPLAY");
+  ASSERT_EQ(chown("DISPLAY", 0, sharedGroup), 0);
+  ASSERT_EQ(chmod("DISPLAY", 02775), 0);
+  ASSERT_EQ(chmod(".", 0755), 0);
+  makeFile("DISPLAY/NUMBER.BBS", "old");
+  ASSERT_EQ(chown("DISPLAY/NUMBER.BBS", thirdUser, sharedGroup), 0);
+  ASSERT_EQ(chmod("DISPLAY/NUMBER.BBS", 0664), 0);
+  EXPECT_TRUE(runAs(otherUser, sharedGroup,
+                    [] { return replace("DISPLAY/NUMBER.BBS", "new") == Replaced::renamed; }));
+  const struct stat after = statusOf("DISPLAY/NUMBER.BBS");
+  EXPECT_EQ(after.st_uid, otherUser) << "the owner becomes the running user";
+  EXPECT_EQ(after.st_gid, sharedGroup);
+  EXPECT_EQ(after.st_mode & 07777, 0664u);
+  EXPECT_EQ(read("DISPLAY/NUMBER.BBS"), "new");
+  EXPECT_EQ(entriesOf("DISPLAY"), std::set<std::string>{"NUMBER.BBS"});
+}
+
+TEST_F(ScratchDirectory, WhatTheGroupAloneReadsIsWrittenInPlace) {
+  SKIP_UNLESS_ROOT();
+  // The running user is not in the file's group and writes it through an
+  // ACL; only the group reads it. A copy in the user's own group would lock
+  // the group's readers out.
+  fs::create_directory("DISPLAY");
+  ASSERT_EQ(chmod("DISPLAY", 0777), 0);
+  ASSERT_EQ(chmod(".", 0755), 0);
+  makeFile("DISPLAY/NUMBER.BBS", "the old screen");
+  ASSERT_EQ(chown("DISPLAY/NUMBER.BBS", thirdUser, sharedGroup), 0);
+  const std::string acl = accessAcl(6, 4);
+  if (setxattr("DISPLAY/NUMBER.BBS", "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "this file system takes no ACLs";
+  }
+  const ino_t before = statusOf("DISPLAY/NUMBER.BBS").st_ino;
+  EXPECT_TRUE(runAs(otherUser, otherUser,
+                    [] { return replace("DISPLAY/NUMBER.BBS", "new") == Replaced::inPlace; }));
+  const struct stat after = statusOf("DISPLAY/NUMBER.BBS");
+  EXPECT_EQ(after.st_ino, before);
+  EXPECT_EQ(after.st_uid, thirdUser);
+  EXPECT_EQ(after.st_gid, sharedGroup);
+  EXPECT_EQ(read("DISPLAY/NUMBER.BBS"), "new");
+  EXPECT_EQ(entriesOf("DISPLAY"), std::set<std::string>{"NUMBER.BBS"});
+}
+
+TEST_F(ScratchDirectory, AStrangersSymbolicLinkIsNotFollowed) {
+  SKIP_UNLESS_ROOT();
+  makeFile("etc/some.conf", "root's file");
+  fs::create_directory("DISPLAY");
+  ASSERT_EQ(chmod("DISPLAY", 0777), 0);
+  fs::create_symlink("../etc/some.conf", "DISPLAY/NUMBER.BBS");
+  ASSERT_EQ(lchown("DISPLAY/NUMBER.BBS", otherUser, otherUser), 0);
+  EXPECT_EQ(replace("DISPLAY/NUMBER.BBS", "screen"), Replaced::refused);
+  EXPECT_EQ(read("etc/some.conf"), "root's file");
+  // The directory's owner may place one.
+  ASSERT_EQ(chown("DISPLAY", otherUser, otherUser), 0);
+  EXPECT_EQ(replace("DISPLAY/NUMBER.BBS", "screen"), Replaced::renamed);
+  EXPECT_EQ(read("etc/some.conf"), "screen");
+}
+
+TEST_F(ScratchDirectory, StaleTemporariesAreRemovedAndFreshOnesKept) {
+  makeFile("NUMBER.BBS", "old");
+  makeFile("VLX0A1B2.TMP", "a killed run's");
+  makeFile("VLX0A1B3.TMP", "a run writing now");
+  makeFile("VLXNOTME.TMP", "not a temporary's name");
+  const utimbuf hourAgo{time(nullptr) - 3600, time(nullptr) - 3600};
+  ASSERT_EQ(utime("VLX0A1B2.TMP", &hourAgo), 0);
+  ASSERT_EQ(utime("VLXNOTME.TMP", &hourAgo), 0);
+  EXPECT_EQ(replace("NUMBER.BBS", "new"), Replaced::renamed);
+  EXPECT_EQ(entriesOf("."), (std::set<std::string>{"NUMBER.BBS", "VLX0A1B3.TMP", "VLXNOTME.TMP"}));
+}
+
+TEST_F(ScratchDirectory, ALongNameIsStillRenamedOver) {
+  const std::string longName(250, 'L');
+  makeFile(longName, "old");
+  const ino_t before = statusOf(longName.c_str()).st_ino;
+  EXPECT_EQ(replace(longName.c_str(), "new"), Replaced::renamed);
+  EXPECT_NE(statusOf(longName.c_str()).st_ino, before);
+  EXPECT_EQ(entriesOf("."), std::set<std::string>{longName});
+}
+
+// Streams its content in two halves, looking at the directory and raising
+// SIGTERM between them.
+struct Observer : ContentProducer {
+  bool produce(ByteSink& sink) override {
+    if (!sink.write("the new ")) return false;
+    entriesMeanwhile = entriesOf(".");
+    raise(SIGTERM);
+    return sink.write("picture");
+  }
+  std::set<std::string> entriesMeanwhile;
+};
+
+volatile sig_atomic_t terminated = 0;
+volatile sig_atomic_t replacedWhenTerminated = 0;
+
+TEST_F(ScratchDirectory, ATemporaryHasNoNameAndInterruptsWaitForTheRename) {
+  makeFile("PICTURE.PNG", "old");
+  struct sigaction action {};
+  action.sa_handler = [](int) {
+    terminated = 1;
+    replacedWhenTerminated = access("PICTURE.PNG", F_OK) == 0 && fs::file_size("PICTURE.PNG") == 15;
+  };
+  struct sigaction previous {};
+  sigaction(SIGTERM, &action, &previous);
+  Observer content;
+  std::string reason;
+  const Replaced replaced = replaceNativeFile("PICTURE.PNG", content, reason);
+  sigaction(SIGTERM, &previous, nullptr);
+  EXPECT_EQ(replaced, Replaced::renamed) << reason;
+  EXPECT_EQ(read("PICTURE.PNG"), "the new picture");
+  EXPECT_EQ(content.entriesMeanwhile, std::set<std::string>{"PICTURE.PNG"})
+      << "the temporary had a name while it was written";
+  EXPECT_TRUE(terminated);
+  EXPECT_TRUE(replacedWhenTerminated) << "SIGTERM came before the rename";
+}
+
+TEST_F(ScratchDirectory, WithoutProcTheTemporaryIsCopiedUnderAName) {
+  SKIP_UNLESS_ROOT();
+  makeFile("NUMBER.BBS", "old");
+  ASSERT_EQ(chown("NUMBER.BBS", otherUser, sharedGroup), 0);
+  ASSERT_EQ(chmod("NUMBER.BBS", 02664), 0);
+  // A child with /proc hidden under an empty file system of its own.
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool ok = unshare(CLONE_NEWNS) == 0 &&
+                    mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                    mount("tmpfs", "/proc", "tmpfs", 0, nullptr) == 0 &&
+                    access("/proc/self/fd", F_OK) != 0;
+    _exit(!ok ? 2 : replace("NUMBER.BBS", "new") == Replaced::renamed ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot hide /proc in a mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read("NUMBER.BBS"), "new");
+  const struct stat after = statusOf("NUMBER.BBS");
+  EXPECT_EQ(after.st_mode & 07777, 02664u);
+  EXPECT_EQ(after.st_uid, otherUser);
+  EXPECT_EQ(after.st_gid, sharedGroup);
+  EXPECT_EQ(entriesOf("."), std::set<std::string>{"NUMBER.BBS"});
+}
+
+TEST_F(ScratchDirectory, InPlaceReservesFirstAndKeepsOtherNames) {
+  // A second name makes the file be written in place.
+  makeFile("NUMBER.BBS", "the old screen");
+  fs::create_hard_link("NUMBER.BBS", "OTHER.BBS");
+  const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit previousLimit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+  rlimit small = previousLimit;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Replaced tooLong = replace("NUMBER.BBS", std::string(1000, 'x'));
+  setrlimit(RLIMIT_FSIZE, &previousLimit);
+  signal(SIGXFSZ, previousHandler);
+  EXPECT_EQ(tooLong, Replaced::failed);
+  EXPECT_EQ(read("NUMBER.BBS"), "the old screen");
+
+  EXPECT_EQ(replace("NUMBER.BBS", "new"), Replaced::inPlace);
+  EXPECT_EQ(read("OTHER.BBS"), "new");
+  EXPECT_EQ(entriesOf("."), (std::set<std::string>{"NUMBER.BBS", "OTHER.BBS"}));
+}
+
+}  // namespace
+}  // namespace vorlux

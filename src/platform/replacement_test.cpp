@@ -1,0 +1,209 @@
+#include "platform/replacement.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "support/fake_primitives.h"
+
+namespace vorlux {
+namespace {
+
+const std::string oldScreen = "the old screen, longer than the new one";
+const std::string newScreen = "the new screen";
+const FakeFile oldFile{oldScreen, "old"};
+const FakeFile replacedFile{newScreen, "old"};
+
+struct Case {
+  const char* name;
+  void (*plant)(FakePrimitives&);
+  Replaced replaced;
+  std::optional<FakeFile> target;  // after the run
+};
+
+// An existing regular file, each step failing in turn.
+const Case failingSteps[] = {
+    {"nothing fails", [](FakePrimitives&) {}, Replaced::renamed, replacedFile},
+    {"no temporary can be made",
+     [](FakePrimitives& p) { p.failCall(PrimitiveCall::makeTemporary); }, Replaced::inPlace,
+     replacedFile},
+    {"writing the temporary", [](FakePrimitives& p) { p.failCall(PrimitiveCall::writeTemporary); },
+     Replaced::failed, oldFile},
+    {"closing the temporary", [](FakePrimitives& p) { p.failCall(PrimitiveCall::closeTemporary); },
+     Replaced::failed, oldFile},
+    {"the rename is refused", [](FakePrimitives& p) { p.failCall(PrimitiveCall::renameOver); },
+     Replaced::inPlace, replacedFile},
+    {"then opening in place",
+     [](FakePrimitives& p) {
+       p.failCall(PrimitiveCall::renameOver);
+       p.failCall(PrimitiveCall::openInPlace);
+     },
+     Replaced::failed, oldFile},
+    {"then reading the old bytes",
+     [](FakePrimitives& p) {
+       p.failCall(PrimitiveCall::makeTemporary);
+       p.failCall(PrimitiveCall::readInPlace);
+     },
+     Replaced::failed, oldFile},
+    {"then reserving the space",
+     [](FakePrimitives& p) {
+       p.failCall(PrimitiveCall::makeTemporary);
+       p.failCall(PrimitiveCall::reserveInPlace);
+     },
+     Replaced::failed, oldFile},
+    {"then writing in place",
+     [](FakePrimitives& p) {
+       p.failCall(PrimitiveCall::makeTemporary);
+       p.failCall(PrimitiveCall::writeInPlace);
+     },
+     Replaced::failed, oldFile},
+    {"then truncating",
+     [](FakePrimitives& p) {
+       p.failCall(PrimitiveCall::makeTemporary);
+       p.failCall(PrimitiveCall::truncateInPlace);
+     },
+     Replaced::failed, oldFile},
+    // Nothing is left to put the old bytes back with.
+    {"then closing in place",
+     [](FakePrimitives& p) {
+       p.failCall(PrimitiveCall::makeTemporary);
+       p.failCall(PrimitiveCall::closeInPlace);
+     },
+     Replaced::failed, replacedFile},
+    // What the old file's readers keep decides between rename and in place.
+    {"owner not kept, the group reads",
+     [](FakePrimitives& p) {
+       p.info.mode = 02664;
+       p.kept.owner = false;
+     },
+     Replaced::renamed, FakeFile{newScreen, "partly old"}},
+    {"owner not kept, only the owner reads",
+     [](FakePrimitives& p) {
+       p.info.mode = 0620;
+       p.kept.owner = false;
+     },
+     Replaced::inPlace, replacedFile},
+    {"group not kept, only the group reads",
+     [](FakePrimitives& p) {
+       p.info.mode = 0640;
+       p.kept.group = false;
+     },
+     Replaced::inPlace, replacedFile},
+    {"group not kept, it has what all have",
+     [](FakePrimitives& p) {
+       p.info.mode = 0644;
+       p.kept.group = false;
+     },
+     Replaced::renamed, FakeFile{newScreen, "partly old"}},
+    {"set-ID bits not kept",
+     [](FakePrimitives& p) {
+       p.info.mode = 02664;
+       p.kept.mode = false;
+     },
+     Replaced::inPlace, replacedFile},
+    {"ACLs not kept", [](FakePrimitives& p) { p.kept.extras = false; }, Replaced::inPlace,
+     replacedFile},
+    {"other names of the file", [](FakePrimitives& p) { p.info.linkCount = 2; }, Replaced::inPlace,
+     replacedFile},
+    {"read-only", [](FakePrimitives& p) { p.info.readOnly = true; }, Replaced::refused, oldFile},
+    {"an input", [](FakePrimitives& p) { p.info.isInput = true; }, Replaced::refused, oldFile},
+    {"a stranger's link", [](FakePrimitives& p) { p.info.kind = TargetKind::refused; },
+     Replaced::refused, oldFile},
+};
+
+TEST(ReplaceWhole, EachStepFailingInTurn) {
+  for (const Case& c : failingSteps) {
+    SCOPED_TRACE(c.name);
+    FakePrimitives primitives;
+    primitives.target = oldFile;
+    c.plant(primitives);
+    EXPECT_EQ(replaceWhole(primitives, newScreen), c.replaced);
+    EXPECT_EQ(primitives.target, c.target);
+    EXPECT_FALSE(primitives.temporary) << "a temporary is left";
+    EXPECT_EQ(primitives.holds, 0) << "interrupts are still held";
+    EXPECT_TRUE(primitives.heldThroughout);
+    EXPECT_EQ(primitives.staleRemoved, c.replaced != Replaced::refused);
+  }
+}
+
+TEST(ReplaceWhole, InPlaceReservesBeforeWritingAndPutsTheOldBytesBack) {
+  FakePrimitives primitives;
+  primitives.target = oldFile;
+  primitives.failCall(PrimitiveCall::makeTemporary);
+  primitives.failCall(PrimitiveCall::reserveInPlace);
+  EXPECT_EQ(replaceWhole(primitives, newScreen), Replaced::failed);
+  EXPECT_TRUE(primitives.inPlaceWrites.empty()) << "written after the reserve failed";
+
+  FakePrimitives longer;
+  longer.target = FakeFile{newScreen, "old"};
+  longer.failCall(PrimitiveCall::makeTemporary);
+  longer.failCall(PrimitiveCall::writeInPlace);
+  EXPECT_EQ(replaceWhole(longer, oldScreen), Replaced::failed);
+  EXPECT_EQ(longer.target, (FakeFile{newScreen, "old"})) << "the longer write is cut back";
+}
+
+TEST(ReplaceWhole, ANewFileGetsANewFilesMetadata) {
+  FakePrimitives primitives;
+  primitives.info.kind = TargetKind::missing;
+  EXPECT_EQ(replaceWhole(primitives, newScreen), Replaced::renamed);
+  EXPECT_EQ(primitives.target, (FakeFile{newScreen, "new"}));
+}
+
+TEST(ReplaceWhole, ADeviceIsWrittenAsItStands) {
+  FakePrimitives primitives;
+  primitives.info.kind = TargetKind::other;
+  primitives.target = FakeFile{"", "old"};
+  EXPECT_EQ(replaceWhole(primitives, newScreen), Replaced::inPlace);
+  EXPECT_EQ(primitives.target, (FakeFile{newScreen, "old"}));
+  EXPECT_FALSE(primitives.temporary);
+}
+
+// Content written into the sink in three pieces.
+struct ThreePieces : ContentProducer {
+  bool produce(ByteSink& sink) override {
+    return sink.write("the ") && sink.write("new ") && sink.write("screen");
+  }
+};
+
+TEST(ReplaceWhole, StreamedContentIsNeverWrittenInPlace) {
+  // (name, planted failure, result, target after)
+  const Case cases[] = {
+      {"nothing fails", [](FakePrimitives&) {}, Replaced::renamed, replacedFile},
+      {"no temporary", [](FakePrimitives& p) { p.failCall(PrimitiveCall::makeTemporary); },
+       Replaced::failed, oldFile},
+      {"the rename is refused", [](FakePrimitives& p) { p.failCall(PrimitiveCall::renameOver); },
+       Replaced::failed, oldFile},
+      {"a write", [](FakePrimitives& p) { p.failCall(PrimitiveCall::writeTemporary, 2); },
+       Replaced::failed, oldFile},
+      {"ACLs not kept", [](FakePrimitives& p) { p.kept.extras = false; }, Replaced::failed,
+       oldFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePrimitives primitives;
+    primitives.target = oldFile;
+    c.plant(primitives);
+    ThreePieces content;
+    EXPECT_EQ(replaceWhole(primitives, content), c.replaced);
+    EXPECT_EQ(primitives.target, c.target);
+    EXPECT_TRUE(primitives.inPlaceWrites.empty());
+    EXPECT_FALSE(primitives.temporary);
+    EXPECT_EQ(primitives.holds, 0);
+  }
+}
+
+TEST(TemporaryNames, AreFixedLengthDosNamesThatAreRecognised) {
+  for (unsigned long unique : {0ul, 0xABCDEul, 0xFFFFFFFFul}) {
+    const std::string name = temporaryName(unique);
+    EXPECT_EQ(name.size(), temporaryNameLength);
+    EXPECT_TRUE(isTemporaryName(name)) << name;
+  }
+  EXPECT_EQ(temporaryName(0xABCDEul), "VLXABCDE.TMP");
+  for (const char* other : {"NUMBER.BBS", "VLXABCDE.TMP~", "VLXABCDG.TMP", "vlxabcde.tmp"}) {
+    EXPECT_FALSE(isTemporaryName(other)) << other;
+  }
+}
+
+}  // namespace
+}  // namespace vorlux

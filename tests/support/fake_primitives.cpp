@@ -1,0 +1,107 @@
+#include "support/fake_primitives.h"
+
+#include <algorithm>
+
+namespace vorlux {
+
+bool FakePrimitives::failsNow(PrimitiveCall call) {
+  const int occurrence = ++calls_[call];
+  const auto failing = failAt_.find(call);
+  return failing != failAt_.end() && failing->second == occurrence;
+}
+
+TargetInfo FakePrimitives::inspect() { return info; }
+
+void FakePrimitives::removeStaleTemporaries() { staleRemoved = true; }
+
+void FakePrimitives::holdInterrupts() { ++holds; }
+
+void FakePrimitives::releaseInterrupts() { --holds; }
+
+bool FakePrimitives::makeTemporary() {
+  noteHeld();
+  if (failsNow(PrimitiveCall::makeTemporary)) return false;
+  temporary = FakeFile{"", "new"};
+  temporaryClosed_ = false;
+  return true;
+}
+
+bool FakePrimitives::writeTemporary(std::string_view bytes) {
+  if (!temporary || temporaryClosed_) return false;
+  if (failsNow(PrimitiveCall::writeTemporary)) {
+    temporary->content.append(bytes.substr(0, bytes.size() / 2));
+    return false;
+  }
+  temporary->content.append(bytes);
+  return true;
+}
+
+MetadataKept FakePrimitives::copyMetadata() {
+  if (temporary && kept.owner && kept.group && kept.mode && kept.extras) {
+    temporary->metadata = "old";
+  } else if (temporary) {
+    temporary->metadata = "partly old";
+  }
+  return kept;
+}
+
+bool FakePrimitives::closeTemporary() {
+  if (!temporary || temporaryClosed_ || failsNow(PrimitiveCall::closeTemporary)) return false;
+  temporaryClosed_ = true;
+  return true;
+}
+
+bool FakePrimitives::renameOver() {
+  noteHeld();
+  if (!temporary || !temporaryClosed_ || failsNow(PrimitiveCall::renameOver)) return false;
+  target = temporary;
+  temporary.reset();
+  return true;
+}
+
+void FakePrimitives::removeTemporary() { temporary.reset(); }
+
+bool FakePrimitives::openInPlace() {
+  noteHeld();
+  if (inPlaceOpen_ || failsNow(PrimitiveCall::openInPlace)) return false;
+  if (!target) target = FakeFile{"", "new"};
+  inPlaceOpen_ = true;
+  return true;
+}
+
+bool FakePrimitives::readInPlace(std::size_t length, std::string& head, std::size_t& size) {
+  if (!inPlaceOpen_ || failsNow(PrimitiveCall::readInPlace)) return false;
+  head = target->content.substr(0, length);
+  size = target->content.size();
+  return true;
+}
+
+bool FakePrimitives::reserveInPlace(std::size_t) {
+  return inPlaceOpen_ && !failsNow(PrimitiveCall::reserveInPlace);
+}
+
+bool FakePrimitives::writeInPlace(std::size_t offset, std::string_view bytes) {
+  noteHeld();
+  if (!inPlaceOpen_) return false;
+  inPlaceWrites.emplace_back(bytes);
+  const bool fails = failsNow(PrimitiveCall::writeInPlace);
+  const std::string_view written = fails ? bytes.substr(0, bytes.size() / 2) : bytes;
+  std::string& content = target->content;
+  if (content.size() < offset + written.size()) content.resize(offset + written.size());
+  std::copy(written.begin(), written.end(), content.begin() + static_cast<long>(offset));
+  return !fails;
+}
+
+bool FakePrimitives::truncateInPlace(std::size_t length) {
+  if (!inPlaceOpen_ || failsNow(PrimitiveCall::truncateInPlace)) return false;
+  target->content.resize(length);
+  return true;
+}
+
+bool FakePrimitives::closeInPlace() {
+  const bool wasOpen = inPlaceOpen_;
+  inPlaceOpen_ = false;
+  return wasOpen && !failsNow(PrimitiveCall::closeInPlace);
+}
+
+}  // namespace vorlux
