@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,9 +23,6 @@
 #include "screen_output.h"
 #include "text_output.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 namespace {
 
 using namespace vorlux::view;
@@ -34,8 +32,6 @@ constexpr const char* usageLine =
     "[--font FILE] DISPLAY-FILE";
 constexpr const char* defaultFont = "/usr/share/consolefonts/default8x16.psf.gz";
 constexpr std::size_t chunkSize = 64 * 1024;
-// The picture holds its rows in memory; 1000 rows make 720x16000 pixels.
-constexpr std::size_t pictureRowLimit = 1000;
 // Far above any console font; keeps a wrong --font from filling memory.
 constexpr std::size_t fontSizeLimit = 1 << 20;
 
@@ -256,65 +252,98 @@ bool mayOverwrite(const std::string& path) {
   return count == 0 || std::string_view(start, count) == pngSignature;
 }
 
-// The encoder's output, handed to the file as it comes.
-class PngContent : public vorlux::ContentProducer {
- public:
-  explicit PngContent(const Picture& picture) : picture_(picture) {}
-
-  bool produce(vorlux::ByteSink& sink) override {
-    Output output{sink};
-    encodingFailed = stbi_write_png_to_func(write, &output, picture_.width, picture_.height, 3,
-                                            picture_.rgb.data(), picture_.width * 3) == 0;
-    return !encodingFailed && output.written;
-  }
-
-  bool encodingFailed = false;
-
- private:
-  struct Output {
-    vorlux::ByteSink& sink;
-    bool written = true;
-  };
-
-  static void write(void* context, void* data, int size) {
-    auto& output = *static_cast<Output*>(context);
-    output.written =
-        output.written && output.sink.write(std::string_view(static_cast<const char*>(data),
-                                                             static_cast<std::size_t>(size)));
-  }
-
-  const Picture& picture_;
+// What a first reading of the display file tells the picture: its height,
+// which the PNG's header needs, and the font's glyph for every byte, so that
+// a font that lacks one fails before any output.
+struct PicturePlan {
+  GlyphTable glyphs;
+  std::uint64_t rows = 0;
+  std::uint32_t height = 0;
 };
 
-int writePicture(const Options& options) {
-  Font font;
-  if (!loadFont(options.fontPath, font)) return 1;
+bool fontDrawsRows(const Options& options, const Font& font, const std::vector<Row>& rows,
+                   PicturePlan& plan) {
+  std::string error;
+  if (findGlyphs(rows, font, plan.glyphs, error)) return true;
+  reportError(options.fontPath, error);
+  return false;
+}
+
+bool planPicture(const Options& options, const Font& font, PicturePlan& plan) {
   MarkupReader reader;
   reader.macros = options.macros;
-  std::vector<Row> screen;
-  const bool read = readDisplayFile(options.displayPath, reader, [&](std::vector<Row>& rows) {
-    for (Row& row : rows) screen.push_back(std::move(row));
-    if (screen.size() <= pictureRowLimit) return true;
-    reportError(options.displayPath,
-                "more than " + std::to_string(pictureRowLimit) + " rows, too long for a picture");
+  return readDisplayFile(options.displayPath, reader, [&](std::vector<Row>& rows) {
+    if (!fontDrawsRows(options, font, rows, plan)) return false;
+    plan.rows += rows.size();
+    if (pictureHeight(plan.rows, plan.height)) return true;
+    reportError(options.displayPath, "more than " + std::to_string(pictureRowLimit) +
+                                         " rows, too long for a PNG picture");
     return false;
   });
-  if (!read) return 1;
-  Picture picture;
-  std::string error;
-  if (!drawScreen(screen, font, picture, error)) {
-    reportError(options.fontPath, error);
-    return 1;
+}
+
+// The second reading, drawn and deflated straight into the file's
+// replacement.
+class PictureContent : public vorlux::ContentProducer {
+ public:
+  PictureContent(const Options& options, const Font& font, PicturePlan& plan)
+      : options_(options), font_(font), plan_(plan) {}
+
+  bool produce(vorlux::ByteSink& sink) override {
+    PictureWriter picture(sink, font_, plan_.glyphs, plan_.height);
+    std::uint64_t rowsDrawn = 0;
+    MarkupReader reader;
+    reader.macros = options_.macros;
+    bool pictureFailed = false;
+    const auto drawRows = [&](std::vector<Row>& rows) {
+      if (!fontDrawsRows(options_, font_, rows, plan_)) return false;
+      for (const Row& row : rows) {
+        if (rowsDrawn++ == plan_.rows) return changed();
+        pictureFailed = !picture.addRow(row);
+        if (pictureFailed) return false;
+      }
+      return true;
+    };
+    pictureFailed = !picture.begin();
+    const bool drawn = !pictureFailed && readDisplayFile(options_.displayPath, reader, drawRows) &&
+                       (rowsDrawn == plan_.rows || changed());
+    if (drawn) pictureFailed = !picture.finish();
+    reported = !drawn && !pictureFailed;
+    return drawn && !pictureFailed;
   }
+
+  // The failure was this content's and has been reported: the display file
+  // could not be read, or changed, or the font lacks a glyph. Otherwise it
+  // was the sink's or, where the sink took every byte, zlib's.
+  bool reported = false;
+
+ private:
+  // Another writer replaced the display file between the two readings.
+  bool changed() {
+    reportError(options_.displayPath, "changed while the picture was drawn");
+    return false;
+  }
+
+  const Options& options_;
+  const Font& font_;
+  PicturePlan& plan_;
+};
+
+// Reads the display file twice: first to plan the picture, then to draw it.
+int writePicture(const Options& options) {
+  Font font;
+  PicturePlan plan;
+  if (!loadFont(options.fontPath, font) || !planPicture(options, font, plan)) return 1;
   const std::string& path = *options.pngPath;
   if (!mayOverwrite(path)) {
     reportError(path, "not a PNG picture, so it is not overwritten");
     return 1;
   }
-  PngContent png(picture);
+  PictureContent picture(options, font, plan);
   std::string reason;
-  if (vorlux::succeeded(vorlux::replaceNativeFile(path, png, reason))) return 0;
-  reportError(path, png.encodingFailed ? "the picture could not be encoded" : reason);
+  if (vorlux::succeeded(vorlux::replaceNativeFile(path, picture, reason))) return 0;
+  if (!picture.reported)
+    reportError(path, reason.empty() ? "the picture could not be encoded" : reason);
   return 1;
 }
 

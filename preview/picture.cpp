@@ -1,9 +1,8 @@
-// Draws cells with a console font. Blinking text is drawn steady; cells past
-// the end of a line and rows past the text stay black.
+// Draws cells with a console font into palette indices, a text row at a
+// time, and hands the scanlines to the PNG writer.
 #include "picture.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 
 #include "text_output.h"
@@ -11,25 +10,55 @@
 namespace vorlux::view {
 namespace {
 
-constexpr std::array<unsigned char, 3> vgaPalette[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
 // The VGA repeats the eighth pixel column into the ninth for the line-drawing
 // characters, so that box lines and blocks join up; others get background.
 bool repeatsEighthColumn(unsigned char glyph) { return glyph >= 0xC0 && glyph <= 0xDF; }
 
-// The font's glyph number for each CP437 byte the rows use, or an error
-// naming the first character it lacks.
-bool findGlyphs(const std::vector<Row>& rows, const Font& font, std::array<int, 256>& glyphs,
+void drawCell(const Cell& cell, const unsigned char* bitmap, unsigned char* topLeft) {
+  const unsigned char foreground = cell.attribute & 0x0F;
+  const unsigned char background = (cell.attribute >> 4) & 0x07;
+  const bool ninthColumn = repeatsEighthColumn(cell.glyph);
+  for (int y = 0; y < cellHeight; ++y) {
+    const unsigned bits = bitmap[y];
+    unsigned char* pixel = topLeft + y * pictureWidth;
+    for (int x = 0; x < glyphWidth; ++x)
+      pixel[x] = (bits >> (glyphWidth - 1 - x)) & 1 ? foreground : background;
+    pixel[glyphWidth] = ninthColumn && (bits & 1) ? foreground : background;
+  }
+}
+
+}  // namespace
+
+const Palette vgaPalette = {{
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+
+bool pictureHeight(std::uint64_t rows, std::uint32_t& height) {
+  if (rows > pictureRowLimit) return false;
+  height = cellHeight * static_cast<std::uint32_t>(std::max<std::uint64_t>(minimumRows, rows));
+  return true;
+}
+
+bool findGlyphs(const std::vector<Row>& rows, const Font& font, GlyphTable& table,
                 std::string& error) {
-  glyphs.fill(-1);
   for (const Row& row : rows) {
     for (const Cell& cell : row) {
-      if (glyphs[cell.glyph] >= 0) continue;
+      if (table.glyphs[cell.glyph] >= 0) continue;
       const char32_t code = glyphCodePoint(cell.glyph);
       const auto found = font.glyphOfCodePoint.find(code);
       if (found == font.glyphOfCodePoint.end()) {
@@ -39,46 +68,42 @@ bool findGlyphs(const std::vector<Row>& rows, const Font& font, std::array<int, 
         error = text;
         return false;
       }
-      glyphs[cell.glyph] = found->second;
+      table.glyphs[cell.glyph] = found->second;
     }
   }
   return true;
 }
 
-void drawCell(const Cell& cell, const unsigned char* bitmap, int column, int row,
-              Picture& picture) {
-  const auto& foreground = vgaPalette[cell.attribute & 0x0F];
-  const auto& background = vgaPalette[(cell.attribute >> 4) & 0x07];
-  for (int y = 0; y < cellHeight; ++y) {
-    const unsigned bits = bitmap[y];
-    const bool ninthPixel = repeatsEighthColumn(cell.glyph) && (bits & 0x01);
-    unsigned char* pixel =
-        &picture.rgb[3 * (static_cast<std::size_t>(row * cellHeight + y) * picture.width +
-                          column * cellWidth)];
-    for (int x = 0; x < cellWidth; ++x, pixel += 3) {
-      const bool lit = x < glyphWidth ? (bits >> (glyphWidth - 1 - x)) & 1 : ninthPixel;
-      std::copy_n((lit ? foreground : background).begin(), 3, pixel);
-    }
+void drawRow(const Row& row, const Font& font, const GlyphTable& table, RowPixels& pixels) {
+  pixels.fill(0);
+  const std::size_t cells = std::min<std::size_t>(row.size(), screenColumns);
+  for (std::size_t c = 0; c < cells; ++c) {
+    const Cell& cell = row[c];
+    drawCell(cell, &font.bitmaps[table.glyphs[cell.glyph] * glyphHeight], &pixels[c * cellWidth]);
   }
 }
 
-}  // namespace
+PictureWriter::PictureWriter(vorlux::ByteSink& sink, const Font& font, const GlyphTable& table,
+                             std::uint32_t height)
+    : font_(font),
+      table_(table),
+      png_(sink, pictureWidth, height, vgaPalette),
+      scanlinesLeft_(height) {}
 
-bool drawScreen(const std::vector<Row>& rows, const Font& font, Picture& picture,
-                std::string& error) {
-  std::array<int, 256> glyphs;
-  if (!findGlyphs(rows, font, glyphs, error)) return false;
-  picture.width = pictureWidth;
-  picture.height = cellHeight * std::max(minimumRows, static_cast<int>(rows.size()));
-  picture.rgb.assign(3 * static_cast<std::size_t>(picture.width) * picture.height, 0);
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    for (std::size_t c = 0; c < rows[r].size(); ++c) {
-      const Cell& cell = rows[r][c];
-      drawCell(cell, &font.bitmaps[glyphs[cell.glyph] * glyphHeight], static_cast<int>(c),
-               static_cast<int>(r), picture);
-    }
-  }
+bool PictureWriter::addRow(const Row& row) {
+  if (scanlinesLeft_ < cellHeight) return false;
+  drawRow(row, font_, table_, pixels_);
+  for (int y = 0; y < cellHeight; ++y)
+    if (!png_.writeScanline(&pixels_[y * pictureWidth])) return false;
+  scanlinesLeft_ -= cellHeight;
   return true;
+}
+
+bool PictureWriter::finish() {
+  pixels_.fill(0);
+  for (; scanlinesLeft_ > 0; --scanlinesLeft_)
+    if (!png_.writeScanline(pixels_.data())) return false;
+  return png_.finish();
 }
 
 }  // namespace vorlux::view

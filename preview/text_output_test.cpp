@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 namespace vorlux::view {
 namespace {
 
@@ -12,6 +14,15 @@ TEST(TextOutput, EveryByteIsAPrintableGlyph) {
       {0x41, U'A'},      {0x7F, U'\u2302'}, {0xB0, U'\u2591'}, {0xDB, U'\u2588'},
   };
   for (const auto& [byte, code] : cases) EXPECT_EQ(glyphCodePoint(byte), code) << int{byte};
+}
+
+TEST(TextOutput, EveryControlByteShowsItsCp437Glyph) {
+  // The PC's glyphs for 0x00 (a blank) to 0x1F and for 0x7F, as they look.
+  constexpr std::u32string_view controls = U" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";
+  ASSERT_EQ(controls.size(), 32u);
+  for (unsigned byte = 0; byte < 32; ++byte)
+    EXPECT_EQ(glyphCodePoint(byte), controls[byte]) << byte;
+  EXPECT_EQ(glyphCodePoint(0x7F), U'⌂');
 }
 
 TEST(TextOutput, PlainRowsAreUtf8) {

@@ -14,6 +14,7 @@ Environment:
   SANITIZED   set for sanitizer builds, whose resident memory means nothing
 """
 
+import collections
 import gzip
 import os
 import resource
@@ -22,6 +23,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 import zlib
 
@@ -44,9 +46,9 @@ def native_path(path):
     return "Z:" + path.replace("/", "\\") if WINDOWS else path
 
 
-def run_view(*args):
+def run_view(*args, timeout=TIMEOUT):
     return subprocess.run([*RUNNER, VIEW, *args], stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=TIMEOUT, check=False)
+                          stderr=subprocess.PIPE, timeout=timeout, check=False)
 
 
 # Runs a command from a fresh interpreter and prints its peak resident size:
@@ -253,50 +255,99 @@ class TerminalText(Scratch):
 # ---------------------------------------------------------------------------
 # Pictures.
 
-def read_png(path):
-    """Width, height and RGB rows of an 8-bit RGB PNG."""
+def png_chunks(file):
+    """The chunks of a PNG file as (type, body), read one at a time, each CRC
+    checked; the first must be the header and the last the end."""
+    assert file.read(8) == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    kind = None
+    while kind != b"IEND":
+        head = file.read(8)
+        assert len(head) == 8, "no end chunk"
+        length, kind = struct.unpack(">I4s", head)
+        body = file.read(length)
+        (crc,) = struct.unpack(">I", file.read(4))
+        assert crc == zlib.crc32(kind + body), f"bad CRC in {kind}"
+        yield kind, body
+    assert file.read(1) == b"", "bytes after the end chunk"
+
+
+def png_scanlines(path):
+    """Width, height, palette (RGB hex) and then, one at a time, the scanlines
+    of a 4-bit palette PNG as bytes, two pixels to a byte, inflated a piece
+    at a time, so that a picture of any height decodes in little memory."""
     with open(path, "rb") as file:
-        data = file.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    position, idat = 8, b""
-    while position < len(data):
-        length, kind = struct.unpack(">I4s", data[position:position + 8])
-        body = data[position + 8:position + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour_type = struct.unpack(">IIBB", body[:10])
-            assert (depth, colour_type) == (8, 2), "not 8-bit RGB"
-        elif kind == b"IDAT":
-            idat += body
-        position += 12 + length
-    raw, stride = zlib.decompress(idat), 3 * width
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            left = line[x - 3] if x >= 3 else 0
-            up, corner = previous[x], previous[x - 3] if x >= 3 else 0
-            if kind == 1:
-                line[x] = (line[x] + left) & 0xFF
-            elif kind == 2:
-                line[x] = (line[x] + up) & 0xFF
-            elif kind == 3:
-                line[x] = (line[x] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                predictor = left if pa <= pb and pa <= pc else up if pb <= pc else corner
-                line[x] = (line[x] + predictor) & 0xFF
-        rows.append(bytes(line))
-        previous = line
-    return width, height, rows
+        chunks = png_chunks(file)
+        kind, body = next(chunks)
+        assert kind == b"IHDR", "no header first"
+        width, height, depth, colour_type, method, filters, interlace = struct.unpack(
+            ">IIBBBBB", body)
+        assert (depth, colour_type, method, filters, interlace) == (4, 3, 0, 0, 0), \
+            "not a plain 4-bit palette PNG"
+        kind, body = next(chunks)
+        assert kind == b"PLTE", "no palette"
+        yield width, height, [body[i:i + 3].hex().upper() for i in range(0, len(body), 3)]
+        stride = 1 + (width + 1) // 2
+        inflater, pending, previous, count = zlib.decompressobj(), b"", bytes(stride - 1), 0
+        for kind, body in chunks:
+            while kind == b"IDAT":
+                piece = inflater.decompress(body, 1 << 20)
+                pending, body = pending + piece, inflater.unconsumed_tail
+                whole = len(pending) // stride
+                for y in range(whole):
+                    line = unfilter(pending[y * stride], pending[y * stride + 1:(y + 1) * stride],
+                                    previous)
+                    yield line
+                    previous = line
+                count, pending = count + whole, pending[whole * stride:]
+                if not body and len(piece) < 1 << 20:
+                    break
+        assert inflater.eof and not pending and count == height, "the pixels end early or late"
+
+
+def unfilter(kind, line, previous):
+    """Undoes a scanline's PNG filter; at 4 bits a pixel the filters work on
+    whole bytes, the byte to the left being the one before."""
+    if kind == 0:
+        return line
+    out = bytearray(line)
+    for x, value in enumerate(line):
+        left = out[x - 1] if x else 0
+        up, corner = previous[x], previous[x - 1] if x else 0
+        if kind == 1:
+            predictor = left
+        elif kind == 2:
+            predictor = up
+        elif kind == 3:
+            predictor = (left + up) // 2
+        else:
+            assert kind == 4, f"filter {kind}"
+            p = left + up - corner
+            pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+            predictor = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+        out[x] = (value + predictor) & 0xFF
+    return bytes(out)
+
+
+def indices(line, width):
+    """The palette indices of a scanline, the left pixel in a byte's top bits."""
+    return [index for byte in line for index in (byte >> 4, byte & 15)][:width]
+
+
+def read_png(path):
+    """Width, height and the rows of RGB hex colours of a 4-bit palette PNG."""
+    scanlines = png_scanlines(path)
+    width, height, palette = next(scanlines)
+    return width, height, [[palette[i] for i in indices(line, width)] for line in scanlines]
 
 
 def pixel(rows, x, y):
-    return rows[y][3 * x:3 * x + 3].hex().upper()
+    return rows[y][x]
 
 
 YELLOW, BLUE, BLACK, WHITE = "FFFF55", "0000AA", "000000", "FFFFFF"
+# The VGA's sixteen text colours, in the PC attribute's order.
+VGA = ("000000", "0000AA", "00AA00", "00AAAA", "AA0000", "AA00AA", "AA5500", "AAAAAA",
+       "555555", "5555FF", "55FF55", "55FFFF", "FF5555", "FF55FF", "FFFF55", "FFFFFF")
 
 
 def psf1_font(glyph_codes):
@@ -362,6 +413,59 @@ class Pictures(Scratch):
                                  [YELLOW, YELLOW, BLUE, BLUE])
 
 
+    def test_every_attribute_in_the_vga_colours(self):
+        # A lower half block in each of the 256 attributes: its top shows the
+        # background (8-F blink, drawn as their dark forms), its bottom the
+        # foreground.
+        content = b"".join(b"@X%02X\xdc" % attribute for attribute in range(256))
+        _, _, rows = self.picture(content)
+        for attribute in range(256):
+            x, y = 9 * (attribute % 80) + 3, 16 * (attribute // 80)
+            self.assertEqual((pixel(rows, x, y + 2), pixel(rows, x, y + 13)),
+                             (VGA[(attribute >> 4) & 7], VGA[attribute & 15]), f"{attribute:02X}")
+
+    def test_a_picture_of_96000_rows_streams_to_its_last_row(self):
+        last_rows = (b"@X4F" + b"\xdc" * 80 + b"\r\n"  # lower half blocks
+                     + b"@X1E" + b"\xdb" * 40 + b"\r\n"  # full blocks on the left half
+                     + b"@X2A" + b"\xdd" * 80)  # left half blocks
+        path = os.path.join(self.directory.name, "LONG.BBS")
+        with open(path, "wb") as file:  # a thousand rows at a time, so this process stays small
+            for first in range(0, 95_997, 1000):
+                file.write(b"".join(b"@X%02Xrow %d\r\n" % (n % 256, n)
+                                    for n in range(first, min(first + 1000, 95_997))))
+            file.write(last_rows)
+        png = os.path.join(self.directory.name, "long.png")
+        status, errors, peak = run_measured("--png", native_path(png), native_path(path))
+        self.assertEqual((status, errors), (0, b""))
+        scanlines = png_scanlines(png)
+        width, height, palette = next(scanlines)
+        self.assertEqual((width, height), (720, 96_000 * 16))
+        self.assertEqual(palette, list(VGA))
+        last = collections.deque(scanlines, maxlen=48)
+        checks = (  # scanline of the last three rows, expected palette indices
+            (2, [4] * 720), (13, [15] * 720),  # red above white, ninth column too
+            (16 + 2, [14] * 360 + [0] * 360), (16 + 13, [14] * 360 + [0] * 360),
+            (32 + 2, ([10] * 4 + [2] * 5) * 80), (32 + 13, ([10] * 4 + [2] * 5) * 80),
+        )
+        for y, expected in checks:
+            self.assertEqual(indices(last[y], width), expected, f"scanline {height - 48 + y}")
+        if not RUNNER and not os.environ.get("SANITIZED"):
+            self.assertLess(peak, 20 * 1024)  # kilobytes: 550 MB of pixels, streamed
+
+    def test_a_picture_taller_than_a_png_can_be(self):
+        path = os.path.join(self.directory.name, "ENDLESS.BBS")
+        with open(path, "wb") as file:
+            for _ in range(128):  # 2^27 empty lines, one more than a PNG's 2^31-1 rows hold
+                file.write(b"\n" * (1 << 20))
+        png = os.path.join(self.directory.name, "endless.png")
+        # Reading 2^27 rows takes a sanitizer build some 25 seconds.
+        result = run_view("--png", native_path(png), native_path(path), timeout=TIMEOUT * 6)
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertEqual(result.stderr.rstrip(b"\r\n"), f"vorlux-view: {native_path(path)}: more "
+                         "than 134217727 rows, too long for a PNG picture".encode())
+        self.assertFalse(os.path.exists(png))
+
+
 @unittest.skipIf(WINDOWS, "Windows reads such names itself")
 class DosStyleNames(Scratch):
     """The display file named the way a host's config names it, as in
@@ -413,6 +517,37 @@ class Errors(Scratch):
         path = self.write("SECRET.BBS", b"x")
         os.chmod(path, 0)
         self.check_error(run_view(path), 1, f"vorlux-view: {path}: Permission denied\n".encode())
+
+    @unittest.skipIf(WINDOWS, "FIFOs are POSIX")
+    def test_a_display_file_that_changes_between_the_two_readings(self):
+        # The first reading gets a FIFO, which is replaced by a file of other
+        # rows before the FIFO ends, so the second reading finds that file.
+        old = b"\x89PNG\r\n\x1a\nthe old picture"
+        for fewer, (first, second) in ((True, (b"a\r\nb\r\n", b"a\r\n")),
+                                       (False, (b"a\r\n", b"a\r\nb\r\n"))):
+            with self.subTest(fewer=fewer):
+                directory = tempfile.mkdtemp(dir=self.directory.name)
+                screen = os.path.join(directory, "CHANGING.BBS")
+                replacement = os.path.join(self.directory.name, f"NEW{fewer}.BBS")
+                with open(replacement, "wb") as file:
+                    file.write(second)
+                os.mkfifo(screen)
+
+                def feed():
+                    with open(screen, "wb") as fifo:
+                        fifo.write(first)
+                        os.replace(replacement, screen)
+
+                threading.Thread(target=feed, daemon=True).start()
+                png = os.path.join(directory, "old.png")
+                with open(png, "wb") as file:
+                    file.write(old)
+                result = run_view("--png", png, screen)
+                self.check_error(result, 1, f"vorlux-view: {screen}: changed while the picture "
+                                            "was drawn\n".encode())
+                with open(png, "rb") as file:
+                    self.assertEqual(file.read(), old)
+                self.assertEqual(sorted(os.listdir(directory)), ["CHANGING.BBS", "old.png"])
 
     def test_usage_errors(self):
         path = native_path(self.write("SCREEN.BBS", b"x"))
@@ -480,14 +615,6 @@ class Errors(Scratch):
                                     timeout=TIMEOUT, check=False)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr, b"vorlux-view: standard output: No space left on device\n")
-
-    def test_a_picture_too_long_to_hold(self):
-        screen = native_path(self.write("LONG.BBS", b"x\r\n" * 1001))
-        png = os.path.join(self.directory.name, "long.png")
-        self.check_error(run_view("--png", native_path(png), screen), 1,
-                         f"vorlux-view: {screen}: more than 1000 rows".encode())
-        self.assertFalse(os.path.exists(png))
-
 
 # ---------------------------------------------------------------------------
 # An old picture survives every failed write; a file that is no picture is

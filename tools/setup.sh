@@ -3,8 +3,8 @@
 # as root (otherwise it names them and stops). Usage:
 #   bash tools/setup.sh [programs | tests | deb | windows]...   (default: tests)
 # Every package it may install, by task:
-#   programs  cmake, g++, make (the build tool CMake drives), zlib1g-dev and
-#             libstb-dev (vorlux-view's zlib and PNG writer)
+#   programs  cmake, g++, make (the build tool CMake drives) and zlib1g-dev
+#             (vorlux-view's PNG compression)
 #   tests     those, python3, googletest, console-data (vorlux-view's font),
 #             python3-pyte (a terminal model for vorlux-view's tests) and acl
 #             (setfacl and getfacl, for the cases of screens read through an
@@ -19,7 +19,7 @@
 # shown only when a step fails.
 set -euo pipefail
 
-programs=(cmake g++ make zlib1g-dev libstb-dev)
+programs=(cmake g++ make zlib1g-dev)
 tests=("${programs[@]}" python3 googletest console-data python3-pyte acl)
 wanted=()
 for task in "${@:-tests}"; do
