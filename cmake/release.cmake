@@ -107,7 +107,8 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION misc)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # vorlux-view's default font; the editions run without it.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS console-data)
+  # vorlux-view's default font. Only suggested: the editions run without it,
+  # and its install stops on a keymap question with no default.
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS console-data)
 endif()
 include(CPack)

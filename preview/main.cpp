@@ -136,11 +136,21 @@ Action parseArguments(int argc, char** argv, Options& options) {
   return Action::show;
 }
 
+// A display file named as a host's config names it (ZELDOR\DISPLAY\NUMBER.BBS)
+// is found as the editions find it, when no file has that name as given.
+std::FILE* openDisplayFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file || errno != ENOENT) return file;
+  const std::optional<std::string> found = vorlux::findDosStyleName(path);
+  errno = ENOENT;
+  return found ? std::fopen(found->c_str(), "rb") : nullptr;
+}
+
 // Streams the display file through the markup reader, handing each batch of
 // completed rows to `takeRows`, which may stop the reading by returning false.
 bool readDisplayFile(const std::string& path, MarkupReader& reader,
                      const std::function<bool(std::vector<Row>&)>& takeRows) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = openDisplayFile(path);
   if (!file) {
     reportError(path, systemReason(errno));
     return false;
@@ -194,10 +204,16 @@ bool loadFont(const std::string& path, Font& font) {
   gzFile file = gzopen(path.c_str(), "rb");
   if (!file) {
     const int error = errno;
-    std::string reason = systemReason(error);
-    if (error == ENOENT && path == defaultFont)
-      reason += " (install console-data or give --font FILE)";
-    reportError(path, reason);
+    reportError(path, systemReason(error));
+    if (error == ENOENT && path == defaultFont) {
+      // console-data asks how to handle keymaps as it installs: the answer
+      // that leaves the keyboard alone, or no question at all.
+      std::fputs(
+          "vorlux-view: the font comes with Debian's console-data package; install it with\n"
+          "  DEBIAN_FRONTEND=noninteractive apt install console-data\n"
+          "(or answer \"Don't touch keymap\" to its question), or give --font FILE.\n",
+          stderr);
+    }
     return false;
   }
   std::string bytes(fontSizeLimit + 1, '\0');

@@ -321,6 +321,10 @@ def dos_batch(cases):
         lines += ["if errorlevel 1 goto E" + case.name, "echo 0 > EL.TXT",
                   "goto S" + case.name, ":E" + case.name, "echo 1 > EL.TXT",
                   ":S" + case.name, "cls", f"\\{case.edition.exe}", "\\SCRDUMP.EXE"]
+    # The questions a sysop asks by hand; "/?" as DOS's own commands take it.
+    lines += ["cd \\HELP", "\\VORLUX.EXE /? > Q.TXT", "if errorlevel 1 goto EHELP",
+              "echo 0 > EL.TXT", "goto SHELP", ":EHELP", "echo 1 > EL.TXT", ":SHELP",
+              "\\VORLUX.EXE --help > H.TXT", "\\LUX-511.EXE --version > V.TXT"]
     # The runtime's heap: reused, then exhausted. Standard error is the console.
     lines += ["cd \\ARENA", "cls", "\\ARENA.EXE > OUT.TXT", "if errorlevel 255 goto EARENA",
               "echo other > EL.TXT", "goto SARENA", ":EARENA", "echo 255 > EL.TXT", ":SARENA",
@@ -419,6 +423,11 @@ class DosEditionsTest(unittest.TestCase):
         for variable in ("VORLUX_EXE", "LUX_511_EXE", "SCRDUMP_EXE", "ARENA_EXE"):
             shutil.copy(os.environ[variable], cls.drive_c)
         os.makedirs(os.path.join(cls.drive_c, "ARENA"))
+        standard_host(os.path.join(cls.drive_c, "HELP"))
+        cls.linux_help = subprocess.run([linux_program(VORLUX), "--help"], capture_output=True,
+                                        check=True, timeout=20).stdout
+        cls.linux_version = subprocess.run([linux_program(LUX_511), "--version"],
+                                           capture_output=True, check=True, timeout=20).stdout
         cls.floppy = None
         cls.linux = {}
         for case in CASES:
@@ -497,6 +506,21 @@ class DosEditionsTest(unittest.TestCase):
                     # Only the one that another run might still be writing.
                     expected = ["VLX00002.TMP"] if case.name == LEFT_TEMPORARIES and left else []
                     self.assertEqual(left, expected, directory)
+
+    def test_help_and_version(self):
+        # The Linux edition's texts, with the DOS command names and "/?".
+        help_dir = os.path.join(self.drive_c, "HELP")
+        usage = self.linux_help.replace(b"Usage: vorlux [--help | --version]",
+                                        b"Usage: VORLUX [--help | --version | /?]")
+        usage += b"  /?         show this help and exit\n"
+        self.assertEqual(read_file(help_dir, "H.TXT"), usage.replace(b"\n", CRLF))
+        self.assertEqual(read_file(help_dir, "Q.TXT"), read_file(help_dir, "H.TXT"))
+        self.assertEqual(read_file(help_dir, "EL.TXT"), b"0\r\n")
+        version = self.linux_version.replace(b"lux-511 ", b"LUX-511 ", 1)
+        self.assertEqual(read_file(help_dir, "V.TXT"), version.replace(b"\n", CRLF))
+        # No file touched.
+        self.assertEqual(read_file(help_dir, "ZELDOR/DISPLAY/NUMBER.BBS"), OLD_SCREEN)
+        self.assertEqual(os.listdir(os.path.join(help_dir, "ZELDOR", "DISPLAY")), ["NUMBER.BBS"])
 
     def test_the_heap_reuses_memory_and_ends_clearly_when_it_runs_out(self):
         arena = os.path.join(self.drive_c, "ARENA")

@@ -411,12 +411,12 @@ def read(root, relative):
         return file.read()
 
 
-def command(edition):
+def command(edition, arguments=()):
     program = os.environ.get(edition.env)
     if not program:
         raise unittest.SkipTest(f"{edition.env} does not name the built {edition.name}")
     # Runs happen in scratch directories, so a relative path must not stay relative.
-    return RUNNER + [os.path.abspath(program) if os.sep in program else program]
+    return RUNNER + [os.path.abspath(program) if os.sep in program else program, *arguments]
 
 
 def child_environment():
@@ -433,12 +433,13 @@ class Redirected:
     inherits the first client's pipes and holds them open for seconds after
     the program has ended, which would make every read wait for it."""
 
-    def __init__(self, edition, cwd, preexec_fn=None, prefix=()):
+    def __init__(self, edition, cwd, preexec_fn=None, prefix=(), arguments=()):
         if RUNNER:
             self.stdout, self.stderr = tempfile.TemporaryFile(), tempfile.TemporaryFile()
         else:
             self.stdout = self.stderr = subprocess.PIPE
-        self.process = subprocess.Popen([*prefix, *command(edition)], cwd=cwd, stdin=subprocess.DEVNULL,
+        self.process = subprocess.Popen([*prefix, *command(edition, arguments)], cwd=cwd,
+                                        stdin=subprocess.DEVNULL,
                                         stdout=self.stdout, stderr=self.stderr,
                                         env=child_environment(), preexec_fn=preexec_fn)
 
@@ -465,8 +466,8 @@ class Redirected:
         return file.read()
 
 
-def run_piped(edition, cwd, preexec_fn=None, prefix=()):
-    return Redirected(edition, cwd, preexec_fn, prefix).wait()
+def run_piped(edition, cwd, preexec_fn=None, prefix=(), arguments=()):
+    return Redirected(edition, cwd, preexec_fn, prefix, arguments).wait()
 
 
 def run_on_terminal(edition, cwd):
@@ -515,18 +516,20 @@ class EndToEndCase(unittest.TestCase):
         self.addCleanup(directory.cleanup)
         return directory.name
 
-    def launch(self, edition, cwd, *, may_write=(), terminal=False, preexec_fn=None, prefix=()):
+    def launch(self, edition, cwd, *, may_write=(), terminal=False, preexec_fn=None, prefix=(),
+               arguments=()):
         """Runs one program in cwd and returns its standard output. Every run
         must exit 0, keep stderr silent and leave every entry under cwd but
         those in may_write as it was (the inputs above all): a temporary left
         behind shows as a new entry. preexec_fn sets up the child process;
-        prefix goes before the command (setpriv to run as another user)."""
+        prefix goes before the command (setpriv to run as another user);
+        arguments are its command line."""
         before = snapshot(cwd)
         try:
             if terminal:
                 status, stdout, stderr = run_on_terminal(edition, cwd)
             else:
-                status, stdout, stderr = run_piped(edition, cwd, preexec_fn, prefix)
+                status, stdout, stderr = run_piped(edition, cwd, preexec_fn, prefix, arguments)
         except subprocess.TimeoutExpired:
             self.fail(f"{edition.name} did not end within {TIMEOUT} s")
         self.assertEqual(status, 0, f"exit status of {edition.name}")
@@ -1045,6 +1048,66 @@ class ReplacementTest(EndToEndCase):
         self.assertEqual(stdout, expected_console(VORLUX, progress=(host, b"NUMBER", b"42")))
         self.assertEqual(stat.S_IMODE(os.stat(written).st_mode), 0o640)
         self.assert_display(root, "ZELDOR/DISPLAY/number.bbs", VORLUX, b"42")
+
+
+def expected_usage(edition):
+    command = edition.name.upper() if WINDOWS else edition.name
+    host = b"ZelDOR/Pro 10.x" if edition is VORLUX else b"ZelDOR 5.x"
+    lines = [
+        b"Usage: " + command.encode()
+        + (b" [--help | --version | /?]" if WINDOWS else b" [--help | --version]"),
+        b"Writes the caller number screen of a " + host + b" host. It reads VORLUX.CFG",
+        b"in the current directory, three lines of DOS text:",
+        b"  1. the host's directory, which holds SYSDAT1.DAT",
+        b"  2. the screen's name: the file written is <line 1>\\DISPLAY\\<line 2>.BBS",
+        b"  3. A to greet the caller by alias, anything else by first name",
+        b"Any other argument is ignored, so a batch file may pass anything.",
+        b"",
+        b"  --help     show this help and exit",
+        b"  --version  show the version and exit",
+    ]
+    if WINDOWS:
+        lines.append(b"  /?         show this help and exit")
+    return b"".join(line + CONSOLE_EOL for line in lines)
+
+
+def expected_version(edition):
+    command = edition.name.upper() if WINDOWS else edition.name
+    label = (b"Vor-LUX 10.0c For ZelDOR/Pro 10.00" if edition is VORLUX
+             else b"Vor-LUX 5.11a For ZelDOR 5.11")
+    return command.encode() + b" 1.0.0" + CONSOLE_EOL + label + CONSOLE_EOL
+
+
+class CommandLineTest(EndToEndCase):
+    """A sysop may ask for the usage or the version; a host's batch file may
+    pass anything else, and that still makes a whole run."""
+
+    def test_help_and_version_touch_no_file(self):
+        requests = [("--help", expected_usage), ("--version", expected_version)]
+        if WINDOWS:
+            requests.append(("/?", expected_usage))
+        for edition in EDITIONS:
+            for argument, expected in requests:
+                with self.subTest(edition=edition.name, argument=argument):
+                    root = self.scratch()
+                    standard_host(root, host_record(edition, 41),
+                                  extra={DISPLAY_FILE: b"old screen"})
+                    # Also where no config is: the answer needs none.
+                    for cwd in (root, os.path.join(root, "ZELDOR")):
+                        stdout = self.launch(edition, cwd, arguments=["NODE1", argument, "--x"])
+                        self.assertEqual(stdout, expected(edition))
+
+    def test_every_other_argument_is_ignored(self):
+        others = ["-h", "-?", "/h", "help", "--HELP", "--help=yes", "--versions", "NODE1", ""]
+        if not WINDOWS:
+            others.append("/?")  # a file name on POSIX
+        for edition in EDITIONS:
+            with self.subTest(edition=edition.name):
+                root = self.scratch()
+                host = standard_host(root, host_record(edition, 41))
+                stdout = self.launch(edition, root, may_write=[DISPLAY_FILE], arguments=others)
+                self.assertEqual(stdout, expected_console(edition, progress=(host, b"NUMBER", b"42")))
+                self.assert_display(root, DISPLAY_FILE, edition, b"42")
 
 
 def blocked_syscall(pid):

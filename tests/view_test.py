@@ -466,6 +466,38 @@ class Pictures(Scratch):
         self.assertFalse(os.path.exists(png))
 
 
+@unittest.skipIf(WINDOWS, "Windows reads such names itself")
+class DosStyleNames(Scratch):
+    """The display file named the way a host's config names it, as in
+    ZELDOR/DISPLAY/NUMBER.BBS, is found as the editions find it."""
+
+    def view_in_scratch(self, *args):
+        return subprocess.run([*RUNNER, VIEW, *args], cwd=self.directory.name,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=TIMEOUT, check=False)
+
+    def test_any_case_and_backslashes(self):
+        display = os.path.join(self.directory.name, "zeldor", "Display")
+        os.makedirs(display)
+        self.write(os.path.join("zeldor", "Display", "number.bbs"), b"@X0Bhi\r\n")
+        absolute = self.directory.name + "/ZELDOR\\DISPLAY\\NUMBER.BBS"
+        for name in ("ZELDOR/DISPLAY/NUMBER.BBS", "ZELDOR\\DISPLAY\\NUMBER.BBS",
+                     "zeldor\\display\\Number.Bbs", absolute):
+            with self.subTest(name):
+                result = self.view_in_scratch("--color=never", name)
+                self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                 (0, b"hi\n", b""))
+
+    def test_a_name_that_nothing_matches_is_reported_as_given(self):
+        os.makedirs(os.path.join(self.directory.name, "zeldor", "display"))
+        for name in ("ZELDOR\\DISPLAY\\NUMBER.BBS", "ZELDOR/NOWHERE/NUMBER.BBS"):
+            with self.subTest(name):
+                result = self.view_in_scratch(name)
+                self.assertEqual((result.returncode, result.stdout), (1, b""))
+                self.assertEqual(result.stderr,
+                                 f"vorlux-view: {name}: No such file or directory\n".encode())
+
+
 # ---------------------------------------------------------------------------
 # Error exits.
 
@@ -543,6 +575,27 @@ class Errors(Scratch):
                 self.check_error(result, 1, f"vorlux-view: {native_path(font)}: ".encode())
                 self.assertIn(reason.encode(), result.stderr)
                 self.assertFalse(os.path.exists(png))
+
+    @unittest.skipIf(WINDOWS, "Windows has no default font")
+    def test_without_the_default_font_it_says_how_to_get_it(self):
+        if os.geteuid() != 0:
+            self.skipTest("hiding the system font takes root (an empty mount over its directory)")
+        screen = self.write("SCREEN.BBS", b"x")
+        png = os.path.join(self.directory.name, "out.png")
+        # The font's directory emptied for this run alone, in a mount namespace of its own.
+        hidden = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                  'mount -t tmpfs none "$(dirname "$0")" && exec "$@"', SYSTEM_FONT]
+        result = subprocess.run([*hidden, *RUNNER, VIEW, "--png", png, screen],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                timeout=TIMEOUT, check=False)
+        if not result.stderr.startswith(b"vorlux-view: "):
+            self.skipTest(f"no mount namespace here: {result.stderr.decode(errors='replace')}")
+        self.check_error(result, 1, (
+            f"vorlux-view: {SYSTEM_FONT}: No such file or directory\n"
+            "vorlux-view: the font comes with Debian's console-data package; install it with\n"
+            "  DEBIAN_FRONTEND=noninteractive apt install console-data\n"
+            "(or answer \"Don't touch keymap\" to its question), or give --font FILE.\n").encode())
+        self.assertFalse(os.path.exists(png))
 
     def test_a_picture_that_cannot_be_written_leaves_no_file(self):
         screen = native_path(self.write("SCREEN.BBS", b"x"))

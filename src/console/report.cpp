@@ -28,12 +28,23 @@ void showFailed(Console& console) {
   endLine(console);
 }
 
-void showError(Console& console, const Message& message) {
-  setConsoleColour(console, errorColour);
+void showText(Console& console, const Message& message) {
   for (const MessageLine* line : {&message.first, &message.second}) {
     for (std::string_view item : line->items) writeItem(console, item);
     endLine(console);
   }
+}
+
+void showText(Console& console, std::span<const std::string_view> lines) {
+  for (std::string_view line : lines) {
+    writeItem(console, line);
+    endLine(console);
+  }
+}
+
+void showError(Console& console, const Message& message) {
+  setConsoleColour(console, errorColour);
+  showText(console, message);
 }
 
 void showExit(Console& console) {

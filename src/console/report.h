@@ -1,5 +1,6 @@
 // Everything a run shows on the console: the banner, the progress line and
-// its completion, error messages and the closing line.
+// its completion, error messages and the closing line; and the usage and
+// version texts.
 #pragma once
 
 #include <span>
@@ -23,6 +24,29 @@ struct BannerFields {
   std::span<const Segment> bannerHostName;
   BannerVersion bannerHostVersion;
 };
+
+// How --version and --help name an edition: as its banner does,
+// "Vor-LUX 10.0c For ZelDOR/Pro 10.00", and the hosts it serves,
+// "ZelDOR/Pro 10.x".
+struct EditionNames {
+  FixedText<48> label;
+  FixedText<24> hosts;
+};
+
+constexpr EditionNames composeEditionNames(const BannerFields& banner) {
+  const BannerVersion& program = banner.bannerProgramVersion;
+  const BannerVersion& host = banner.bannerHostVersion;
+  EditionNames names{};
+  names.label.append("Vor-LUX ").append(program.major).append(".").append(program.minor);
+  names.label.append(" For ");
+  for (const Segment& segment : banner.bannerHostName) {
+    names.label.append(segment.text);
+    names.hosts.append(segment.text);
+  }
+  names.label.append(host.major).append(".").append(host.minor);
+  names.hosts.append(host.major).append(".x");
+  return names;
+}
 
 // The banner as shown with either line end a terminal may have.
 struct BannerText {
@@ -94,5 +118,9 @@ void showFailed(Console& console);
 void showError(Console& console, const Message& message);
 
 void showExit(Console& console);
+
+// Writes text in the terminal's own colours, as --help and --version do.
+void showText(Console& console, const Message& message);
+void showText(Console& console, std::span<const std::string_view> lines);
 
 }  // namespace vorlux

@@ -7,6 +7,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
+#include "platform/native.h"
 
 namespace vorlux {
 namespace {
@@ -202,6 +203,13 @@ const char* DosPathResolver::findEntry(std::string_view directory, std::string_v
   if (entryName_.size == 0) return nullptr;
   entryName_.bytes[entryName_.size] = '\0';
   return entryName_.bytes.data();
+}
+
+std::optional<std::string> findDosStyleName(std::string_view name) {
+  DosPathResolver resolver;
+  const std::optional<std::string_view> found = resolver.resolve(name, false);
+  if (!found) return std::nullopt;
+  return std::string(*found);
 }
 
 }  // namespace vorlux

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 #include "platform/replacement.h"
@@ -16,6 +18,15 @@ namespace vorlux {
 // instead of ending the process, and a background run on a terminal is not
 // stopped when it writes. Called first thing in main.
 void prepareProcess();
+
+// Whether "/?" asks a program for its help, as on DOS and Windows.
+extern const bool slashQuestionAsksHelp;
+
+// The file that `name`, given by a user who spells it as DOS does, stands for
+// when `name` itself does not exist: on POSIX found as the editions find
+// their paths (any case, '\\' a separator); none where the system itself
+// reads names so.
+std::optional<std::string> findDosStyleName(std::string_view name);
 
 std::unique_ptr<FileSystem> nativeFileSystem();
 // Standard output; one per process.

@@ -1,5 +1,5 @@
 // Start-up guards for a process that a host's batch file, a cron job or a
-// service manager may start in any state.
+// service manager may start in any state, and the command-line convention.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -7,6 +7,9 @@
 #include "platform/native.h"
 
 namespace vorlux {
+
+// "/?" is a file name on POSIX.
+const bool slashQuestionAsksHelp = false;
 
 void prepareProcess() {
   // A closed standard handle would be the next file opened, and console text

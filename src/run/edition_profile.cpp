@@ -8,7 +8,8 @@ constexpr Segment lux511HostName[] = {{15, "Z"}, {7, "el"}, {15, "DOR "}};
 
 constexpr EditionProfile profile(const BannerFields& banner, const CreditVersions& credit,
                                  const HostRecordLayout& hostRecord) {
-  return {composeBanner(banner), composeScreenTail(credit), hostRecord};
+  return {composeBanner(banner), composeEditionNames(banner), composeScreenTail(credit),
+          hostRecord};
 }
 
 }  // namespace
@@ -31,6 +32,7 @@ constexpr EditionProfile lux511Profile =
 // longer record would be read short.
 constexpr bool fitsWhole(const EditionProfile& edition) {
   return edition.banner.newline.text.room() > 0 && edition.banner.crLf.text.room() > 0 &&
+         edition.names.label.room() > 0 && edition.names.hosts.room() > 0 &&
          edition.screenTail.room() > 0 &&
          edition.hostRecord.hostRecordLength <= maxHostRecordLength;
 }

@@ -13,6 +13,7 @@ namespace vorlux {
 
 struct EditionProfile {
   BannerText banner;
+  EditionNames names;
   ScreenTail screenTail;
   HostRecordLayout hostRecord;
 };
