@@ -17,6 +17,7 @@ Environment (set by CTest):
   VORLUX_EXE, LUX_511_EXE      the DOS editions
   SCRDUMP_EXE                  the helper that saves the text screen
   ARENA_EXE                    the check of the runtime's heap
+  BREAK_EXE                    the check of the Ctrl-C hold
   VORLUX, LUX_511              the Linux editions
 """
 
@@ -325,6 +326,8 @@ def dos_batch(cases):
     lines += ["cd \\HELP", "\\VORLUX.EXE /? > Q.TXT", "if errorlevel 1 goto EHELP",
               "echo 0 > EL.TXT", "goto SHELP", ":EHELP", "echo 1 > EL.TXT", ":SHELP",
               "\\VORLUX.EXE --help > H.TXT", "\\LUX-511.EXE --version > V.TXT"]
+    # The Ctrl-C hold.
+    lines += ["cd \\BREAK", "\\BREAK.EXE > OUT.TXT"]
     # The runtime's heap: reused, then exhausted. Standard error is the console.
     lines += ["cd \\ARENA", "cls", "\\ARENA.EXE > OUT.TXT", "if errorlevel 255 goto EARENA",
               "echo other > EL.TXT", "goto SARENA", ":EARENA", "echo 255 > EL.TXT", ":SARENA",
@@ -411,7 +414,7 @@ class DosEditionsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         for variable in ("DOSBOX", "VORLUX_EXE", "LUX_511_EXE", "SCRDUMP_EXE", "ARENA_EXE",
-                         "VORLUX", "LUX_511"):
+                         "BREAK_EXE", "VORLUX", "LUX_511"):
             if not os.environ.get(variable):
                 raise unittest.SkipTest(f"{variable} is not set: run this through CTest")
         cls.scratch = tempfile.mkdtemp(prefix="vorlux-dos-")
@@ -420,9 +423,10 @@ class DosEditionsTest(unittest.TestCase):
         cls.home = os.path.join(cls.scratch, "dosbox")
         cls.drive_c = os.path.join(cls.home, "c")
         os.makedirs(cls.drive_c)
-        for variable in ("VORLUX_EXE", "LUX_511_EXE", "SCRDUMP_EXE", "ARENA_EXE"):
+        for variable in ("VORLUX_EXE", "LUX_511_EXE", "SCRDUMP_EXE", "ARENA_EXE", "BREAK_EXE"):
             shutil.copy(os.environ[variable], cls.drive_c)
         os.makedirs(os.path.join(cls.drive_c, "ARENA"))
+        os.makedirs(os.path.join(cls.drive_c, "BREAK"))
         standard_host(os.path.join(cls.drive_c, "HELP"))
         cls.linux_help = subprocess.run([linux_program(VORLUX), "--help"], capture_output=True,
                                         check=True, timeout=20).stdout
@@ -521,6 +525,10 @@ class DosEditionsTest(unittest.TestCase):
         # No file touched.
         self.assertEqual(read_file(help_dir, "ZELDOR/DISPLAY/NUMBER.BBS"), OLD_SCREEN)
         self.assertEqual(os.listdir(os.path.join(help_dir, "ZELDOR", "DISPLAY")), ["NUMBER.BBS"])
+
+    def test_ctrl_c_is_held_and_dos_gets_its_handler_back(self):
+        self.assertEqual(read_file(os.path.join(self.drive_c, "BREAK"), "OUT.TXT"),
+                         b"held\r\nwent on\r\nseen\r\ngiven back\r\nnone the second time\r\n")
 
     def test_the_heap_reuses_memory_and_ends_clearly_when_it_runs_out(self):
         arena = os.path.join(self.drive_c, "ARENA")
