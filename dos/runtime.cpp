@@ -20,7 +20,7 @@ constexpr std::uint8_t failureStatus = 255;
   vorlux::dos::exitProcess(failureStatus);
 }
 
-// The arena is the rest of the data segment (exe.ld). Each block starts
+// The arena lies between the bss and the stack (exe.ld). Each block starts
 // with a header; a free block is merged with the free blocks after it when
 // the heap is searched.
 struct Block {
