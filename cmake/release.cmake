@@ -4,8 +4,12 @@
 # Every program here is installed with its man page (man/<program>.1) and, on
 # Windows, checked for imports the target Windows lacks.
 set(vorlux_programs vorlux lux-511 vorlux-view)
+if(VORLUX_DOS)
+  # The viewer is a tool for the operator's own machine, not for DOS.
+  set(vorlux_programs vorlux lux-511)
+endif()
 
-if(WIN32)
+if(WIN32 OR VORLUX_DOS)
   # A zip that unpacks into one folder: the programs beside README.TXT and a
   # sample config, which is what a sysop copies into the host's directory.
   set(bin_dir .)
@@ -24,8 +28,9 @@ install(TARGETS ${vorlux_programs} RUNTIME DESTINATION ${bin_dir})
 file(WRITE ${PROJECT_BINARY_DIR}/VORLUX.CFG "${sample_host_directory}\r\nNUMBER\r\nA\r\n")
 install(FILES ${PROJECT_BINARY_DIR}/VORLUX.CFG DESTINATION ${doc_dir})
 
-if(WIN32)
-  # README.TXT with CR LF line ends, so that Notepad on XP shows its lines.
+if(WIN32 OR VORLUX_DOS)
+  # README.TXT with CR LF line ends, so that Notepad on XP and DOS's EDIT
+  # show its lines.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
   file(READ README.md readme)
   string(REPLACE "\n" "\r\n" readme "${readme}")
@@ -87,7 +92,15 @@ greeting, the number of the next caller in big block digits, today's
 statistics and a pause. vorlux serves ZelDOR/Pro 10.x hosts, lux-511
 ZelDOR 5.x hosts.")
 set(CPACK_STRIP_FILES ON)
-if(WIN32)
+if(VORLUX_DOS)
+  # Every name in the zip is an 8.3 name, with no folder around them, so
+  # that DOS's own unzip tools take it as it is. The programs are raw
+  # executables with no symbols to strip.
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME dos)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_STRIP_FILES OFF)
+elseif(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
   set(CPACK_GENERATOR DEB)

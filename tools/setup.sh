@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that a task needs and this machine lacks,
 # as root (otherwise it names them and stops). Usage:
-#   bash tools/setup.sh [programs | tests | deb | windows]...   (default: tests)
+#   bash tools/setup.sh [programs | tests | deb | windows | dos]...   (default: tests)
 # Every package it may install, by task:
 #   programs  cmake, g++, make (the build tool CMake drives) and zlib1g-dev
 #             (vorlux-view's PNG compression)
@@ -15,6 +15,10 @@
 #             compilers g++-mingw-w64-x86-64-posix and g++-mingw-w64-i686-posix,
 #             libz-mingw-w64-dev, wine, wine64 and wine32:i386 (after
 #             `dpkg --add-architecture i386`)
+#   dos       the programs' packages (the DOS suite compares with the Linux
+#             editions), python3, g++-multilib (the 32-bit headers that the C++
+#             library includes under -m16), dosbox, and mtools (the suite's
+#             full floppy)
 # It prints one line per apt step; apt's own output goes to a log that is
 # shown only when a step fails.
 set -euo pipefail
@@ -30,8 +34,9 @@ for task in "${@:-tests}"; do
     windows)
       wanted+=("${tests[@]}" g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
                libz-mingw-w64-dev wine wine64 wine32:i386) ;;
+    dos) wanted+=("${programs[@]}" python3 g++-multilib dosbox mtools) ;;
     *)
-      echo "setup.sh: unknown task '$task' (programs, tests, deb or windows)" >&2
+      echo "setup.sh: unknown task '$task' (programs, tests, deb, windows or dos)" >&2
       exit 2 ;;
   esac
 done

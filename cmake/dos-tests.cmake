@@ -1,0 +1,35 @@
+# The DOS editions' end-to-end suite, run inside DOSBox (tests/dos_test.py),
+# with SCRDUMP.EXE, its helper that saves the text screen after a run, and
+# ARENA.EXE and BREAK.EXE, checks of the runtime's heap and of the Ctrl-C
+# hold. The Linux editions it compares
+# with are built in a tree of their own, with the host's compiler.
+option(BUILD_TESTING "Build the DOSBox suite's helpers and register the suite" ON)
+if(NOT BUILD_TESTING)
+  return()
+endif()
+enable_testing()
+
+# Helpers built as the editions are, with the same start-up and runtime.
+function(add_dos_helper target source output_name)
+  add_executable(${target} ${source})
+  make_dos_executable(${target})
+  target_include_directories(${target} PRIVATE src)
+  target_compile_options(${target} PRIVATE ${warnings})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output_name})
+endfunction()
+add_dos_helper(scrdump tests/dos/screen_dump.cpp SCRDUMP)
+add_dos_helper(arena_check tests/dos/arena_check.cpp ARENA)
+add_dos_helper(break_check tests/dos/break_check.cpp BREAK)
+target_link_libraries(break_check PRIVATE vorlux_core)
+
+find_program(DOSBOX dosbox REQUIRED)
+find_program(SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+set(linux_tree ${PROJECT_BINARY_DIR}/linux)
+add_custom_target(linux_editions ALL
+  COMMAND env -u CC -u CXX ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${linux_tree}
+          -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+  COMMAND ${CMAKE_COMMAND} --build ${linux_tree} --target vorlux lux-511
+  VERBATIM)
+add_test(NAME dosbox_end_to_end COMMAND ${SYSTEM_PYTHON3} ${PROJECT_SOURCE_DIR}/tests/dos_test.py)
+set_tests_properties(dosbox_end_to_end PROPERTIES ENVIRONMENT
+  "DOSBOX=${DOSBOX};VORLUX_EXE=$<TARGET_FILE:vorlux>;LUX_511_EXE=$<TARGET_FILE:lux-511>;SCRDUMP_EXE=$<TARGET_FILE:scrdump>;ARENA_EXE=$<TARGET_FILE:arena_check>;BREAK_EXE=$<TARGET_FILE:break_check>;VORLUX=${linux_tree}/vorlux;LUX_511=${linux_tree}/lux-511")

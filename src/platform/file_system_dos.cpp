@@ -1,0 +1,75 @@
+// DOS files over INT 21h. Paths are used as formed; DOS makes 8.3 names of
+// them. Opens share the file with every other program (deny none), a device
+// never counts as a file, and the display file is replaced by the common
+// policy over the DOS primitives. An input is known by its canonical name
+// (TRUENAME), so no spelling of a display path can reach it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/int21_dos.h"
+#include "platform/native.h"
+#include "platform/replacement_dos.h"
+
+namespace vorlux {
+namespace {
+
+class DosFileSystem final : public FileSystem {
+ public:
+  DosFileSystem() { inputs_.reserve(2); }
+
+  bool openForReading(std::string_view path, FileHandle& file) override {
+    const std::string name = dos::asciz(path);
+    std::uint16_t handle = 0;
+    std::uint16_t error = 0;
+    if (!dos::openHandle(dos::openReadDenyNone, name, handle, error)) return false;
+    // Reading CON would wait for the keyboard.
+    if (dos::isDeviceHandle(handle)) {
+      dos::closeHandle(handle);
+      return false;
+    }
+    std::string canonical = dos::trueName(name);
+    if (!canonical.empty() && !isInput(canonical)) inputs_.push_back(std::move(canonical));
+    file.id = handle;
+    return true;
+  }
+
+  bool read(FileHandle file, std::span<char> buffer, std::size_t& count) override {
+    dos::Registers r;
+    r.ax = 0x3F00;
+    r.bx = static_cast<std::uint16_t>(file.id);
+    r.cx = static_cast<std::uint16_t>(buffer.size() < dos::maxTransfer ? buffer.size()
+                                                                       : dos::maxTransfer);
+    r.dx = dos::offsetOf(buffer.data());
+    if (!dos::int21(r)) return false;
+    count = r.ax;
+    return true;
+  }
+
+  bool close(FileHandle file) override {
+    return dos::closeHandle(static_cast<std::uint16_t>(file.id));
+  }
+
+  bool replaceFile(std::string_view path, std::string_view content) override {
+    const std::string canonical = dos::trueName(dos::asciz(path));
+    const bool input = !canonical.empty() && isInput(canonical);
+    return succeeded(replaceWhole(*dosPrimitives(path, input), content));
+  }
+
+ private:
+  bool isInput(const std::string& canonical) const {
+    for (const std::string& input : inputs_) {
+      if (input == canonical) return true;
+    }
+    return false;
+  }
+
+  std::vector<std::string> inputs_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> nativeFileSystem() { return std::make_unique<DosFileSystem>(); }
+
+}  // namespace vorlux

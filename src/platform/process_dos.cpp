@@ -1,0 +1,121 @@
+// Start-up guards on DOS, for runs from a host's batch file that nobody
+// watches: no question on a disk error, standard handles that the parent
+// closed pointed at NUL, and Ctrl-C held while the display file is replaced.
+// DOS restores the INT 23h and INT 24h vectors from the PSP when the
+// program ends.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/int21_dos.h"
+#include "platform/native.h"
+
+// The interrupt handlers run with DOS's own DS, so their flag lives in the
+// code segment. INT 24h answers "fail" where DOS allows it, "ignore" where
+// only that is allowed, instead of asking "Abort, Retry, Fail?".
+asm(R"(
+  .pushsection .text.dos_handlers, "ax"
+  .globl vorlux_critical_error
+vorlux_critical_error:
+  testb $0x08, %ah
+  jnz 1f
+  testb $0x20, %ah
+  jz 1f
+  movb $0, %al
+  iretw
+1:
+  movb $3, %al
+  iretw
+  .globl vorlux_break_handler
+vorlux_break_handler:
+  movb $1, %cs:vorlux_break_seen
+  iretw
+vorlux_break_seen:
+  .byte 0
+  .popsection
+)");
+
+extern "C" char vorlux_critical_error[];
+extern "C" char vorlux_break_handler[];
+
+namespace vorlux {
+
+// "/?" asks for help, as it does of DOS's own commands.
+extern const bool slashQuestionAsksHelp = true;
+
+// DOS itself reads names the DOS way.
+std::optional<std::string> findDosStyleName(std::string_view) { return std::nullopt; }
+
+namespace {
+
+struct Vector {
+  std::uint16_t segment;
+  std::uint16_t offset;
+};
+
+Vector vectorOf(std::uint8_t number) {
+  Vector vector;
+  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %%cx\n\tpopw %%es"
+               : "=c"(vector.segment), "=b"(vector.offset)
+               : "a"(static_cast<std::uint16_t>(0x3500 | number))
+               : "memory");
+  return vector;
+}
+
+void setVector(std::uint8_t number, Vector vector) {
+  asm volatile("pushw %%ds\n\tmovw %%cx, %%ds\n\tint $0x21\n\tpopw %%ds"
+               :
+               : "a"(static_cast<std::uint16_t>(0x2500 | number)), "c"(vector.segment),
+                 "d"(vector.offset)
+               : "memory");
+}
+
+std::uint16_t codeSegment() {
+  std::uint16_t segment;
+  asm("movw %%cs, %0" : "=r"(segment));
+  return segment;
+}
+
+std::uint16_t codeOffset(const char* label) {
+  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(label));
+}
+
+constexpr std::uint8_t breakInterrupt = 0x23;
+constexpr std::uint8_t criticalErrorInterrupt = 0x24;
+Vector dosBreakHandler{};
+
+}  // namespace
+
+namespace dos {
+
+void holdBreak() {
+  asm volatile("movb $0, %%cs:vorlux_break_seen" : : : "memory");
+  dosBreakHandler = vectorOf(breakInterrupt);
+  setVector(breakInterrupt, {codeSegment(), codeOffset(vorlux_break_handler)});
+}
+
+bool releaseBreak() {
+  setVector(breakInterrupt, dosBreakHandler);
+  std::uint8_t seen;
+  asm volatile("movb %%cs:vorlux_break_seen, %0" : "=q"(seen) : : "memory");
+  return seen != 0;
+}
+
+}  // namespace dos
+
+void prepareProcess() {
+  setVector(criticalErrorInterrupt, {codeSegment(), codeOffset(vorlux_critical_error)});
+  // DOS hands out the lowest free handle, so they are filled in order.
+  static const char nul[] = "NUL";
+  for (std::uint16_t handle = 0; handle < 3; ++handle) {
+    std::uint16_t information = 0;
+    if (dos::deviceInformation(handle, information)) continue;
+    dos::Registers r;
+    r.ax = 0x3D42;  // read and write, deny none
+    r.dx = dos::offsetOf(nul);
+    dos::int21(r);
+  }
+}
+
+}  // namespace vorlux

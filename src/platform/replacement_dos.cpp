@@ -1,0 +1,381 @@
+// The DOS steps of replacing a file, for the common policy. DOS's rename does
+// not replace a file, so the old one is removed first and the temporary
+// renamed into its place: a reader may find no file for a moment, never a
+// cut one. Temporaries are made with create-new under names formed here.
+#include "platform/replacement_dos.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/int21_dos.h"
+
+namespace vorlux {
+namespace {
+
+using dos::asciz;
+using dos::closeHandle;
+using dos::int21;
+using dos::offsetOf;
+using dos::openHandle;
+using dos::Registers;
+
+constexpr std::uint16_t readOnlyAttribute = 0x01;
+constexpr std::uint16_t keptAttributes = 0x26;  // hidden, system, archive
+constexpr std::uint16_t archiveAttribute = 0x20;
+constexpr std::uint16_t diskFull = 0x27;
+constexpr int maxTemporaryAttempts = 100;
+
+bool attributesOf(const std::string& name, std::uint16_t& attributes) {
+  Registers r;
+  r.ax = 0x4300;
+  r.dx = offsetOf(name.data());
+  if (!int21(r)) return false;
+  attributes = r.cx;
+  return true;
+}
+
+bool setAttributes(const std::string& name, std::uint16_t attributes) {
+  Registers r;
+  r.ax = 0x4301;
+  r.cx = attributes;
+  r.dx = offsetOf(name.data());
+  return int21(r);
+}
+
+bool removeFile(const std::string& name) {
+  Registers r;
+  r.ax = 0x4100;
+  r.dx = offsetOf(name.data());
+  return int21(r);
+}
+
+bool seekTo(std::uint16_t handle, std::uint32_t offset, std::uint16_t whence,
+            std::uint32_t& position) {
+  Registers r;
+  r.ax = static_cast<std::uint16_t>(0x4200 | whence);
+  r.bx = handle;
+  r.cx = static_cast<std::uint16_t>(offset >> 16);
+  r.dx = static_cast<std::uint16_t>(offset);
+  if (!int21(r)) return false;
+  position = (static_cast<std::uint32_t>(r.dx) << 16) | r.ax;
+  return true;
+}
+
+// Writes all of `bytes`; a disk that fills up takes fewer, which fails.
+bool writeAll(std::uint16_t handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto count = static_cast<std::uint16_t>(
+        bytes.size() < dos::maxTransfer ? bytes.size() : dos::maxTransfer);
+    if (!dos::writeHandle(handle, bytes.data(), count)) return false;
+    bytes.remove_prefix(count);
+  }
+  return true;
+}
+
+std::uint8_t byteAt(const std::array<char, 43>& bytes, std::size_t at) {
+  return static_cast<std::uint8_t>(bytes[at]);
+}
+
+// Seconds since 1980 of a DOS date and time (as the directory keeps them,
+// and as AH=2Ah and 2Ch give the clock), good until 2099.
+std::uint32_t secondsSince1980(unsigned year, unsigned month, unsigned day, unsigned hour,
+                               unsigned minute, unsigned second) {
+  static constexpr std::uint16_t daysBefore[12] = {0,   31,  59,  90,  120, 151,
+                                                   181, 212, 243, 273, 304, 334};
+  const unsigned years = year - 1980;
+  std::uint32_t days = years * 365 + (years + 3) / 4 + daysBefore[(month - 1) % 12] + day - 1;
+  if (years % 4 == 0 && month > 2) ++days;
+  return ((days * 24 + hour) * 60 + minute) * 60 + second;
+}
+
+std::uint32_t secondsOf(std::uint16_t date, std::uint16_t time) {
+  return secondsSince1980(1980 + (date >> 9), (date >> 5) & 15, date & 31, time >> 11,
+                          (time >> 5) & 63, (time & 31) * 2);
+}
+
+std::uint32_t secondsNow() {
+  Registers date;
+  date.ax = 0x2A00;
+  int21(date);
+  Registers time;
+  time.ax = 0x2C00;
+  int21(time);
+  return secondsSince1980(date.cx, date.dx >> 8, date.dx & 0xFF, time.cx >> 8, time.cx & 0xFF,
+                          time.dx >> 8);
+}
+
+std::string_view reasonOf(std::uint16_t error) {
+  switch (error) {
+    case dos::fileNotFound:
+      return "File not found";
+    case dos::pathNotFound:
+      return "Path not found";
+    case 4:
+      return "Too many open files";
+    case dos::accessDenied:
+      return "Access denied";
+    case dos::fileExists:
+      return "File exists";
+    case diskFull:
+      return "Disk full";
+    default:
+      return "DOS error";
+  }
+}
+
+// A number that differs from run to run and from node to node: the BIOS
+// clock's ticks since midnight, read from the BIOS data area (0040:006C).
+// INT 1Ah would clear the flag that tells DOS a day has passed.
+std::uint32_t clockTicks() {
+  std::uint32_t ticks;
+  asm volatile("movw $0x40, %%ax\n\tmovw %%ax, %%fs\n\tmovl %%fs:0x6C, %%eax"
+               : "=a"(ticks)
+               :
+               : "memory");
+  return ticks;
+}
+
+// The DOS steps of replacing one file.
+class DosReplacement final : public ReplacementPrimitives {
+ public:
+  DosReplacement(std::string_view path, bool isInput) : target_(asciz(path)), isInput_(isInput) {
+    const auto separator = path.find_last_of("\\/:");
+    directory_.assign(path.substr(0, separator == std::string_view::npos ? 0 : separator + 1));
+  }
+
+  TargetInfo inspect() override {
+    TargetInfo info;
+    info.isInput = isInput_;
+    std::uint16_t handle = 0;
+    std::uint16_t error = 0;
+    if (!openHandle(dos::openReadDenyNone, target_, handle, error)) {
+      failure_ = error;
+      // A directory, or a name DOS refuses.
+      info.kind = error == dos::fileNotFound || error == dos::pathNotFound ? TargetKind::missing
+                                                                           : TargetKind::refused;
+      return info;
+    }
+    // NUL, CON or PRN: nothing to replace, and a printer may block.
+    const bool device = dos::isDeviceHandle(handle);
+    closeHandle(handle);
+    if (device) {
+      info.kind = TargetKind::refused;
+      return info;
+    }
+    info.kind = TargetKind::regular;
+    // Emulators do not all report the read-only bit (DOSBox never does), but
+    // they refuse to open for writing a file their host may not write.
+    if (attributesOf(target_, attributes_) && (attributes_ & readOnlyAttribute) != 0) {
+      info.readOnly = true;
+    } else if (!openHandle(dos::openWriteDenyNone, target_, handle, error)) {
+      failure_ = error;
+      info.readOnly = true;
+    } else {
+      closeHandle(handle);
+    }
+    return info;
+  }
+
+  // Find first and next (AH=4Eh, 4Fh) list them through the DTA.
+  void removeStaleTemporaries() override {
+    std::array<char, 43> found{};
+    Registers r;
+    r.ax = 0x1A00;
+    r.dx = offsetOf(found.data());
+    int21(r);
+    const std::string pattern = asciz(directory_ + "VLX?????.TMP");
+    const std::uint32_t now = secondsNow();
+    std::vector<std::string> stale;
+    r = {};
+    r.ax = 0x4E00;
+    r.cx = 0;
+    r.dx = offsetOf(pattern.data());
+    for (bool more = int21(r); more; more = int21(r)) {
+      const std::string_view name(found.data() + 0x1E);
+      const auto time = static_cast<std::uint16_t>(byteAt(found, 0x16) | byteAt(found, 0x17) << 8);
+      const auto date = static_cast<std::uint16_t>(byteAt(found, 0x18) | byteAt(found, 0x19) << 8);
+      const std::uint32_t made = secondsOf(date, time);
+      if (isTemporaryName(name) && made < now && now - made > staleTemporaryAge) {
+        stale.push_back(asciz(directory_ + std::string(name)));
+      }
+      r = {};
+      r.ax = 0x4F00;
+    }
+    for (const std::string& name : stale) removeFile(name);
+  }
+
+  void holdInterrupts() override { dos::holdBreak(); }
+  void releaseInterrupts() override {
+    // A Ctrl-C ends the run as it would have, now that the file is whole.
+    if (dos::releaseBreak()) dos::exitProcess(0);
+  }
+
+  // Create-new (AH=5Bh) fails when the name exists, so two runs on one
+  // directory never share a temporary; a clash tries the next name.
+  bool makeTemporary() override {
+    const std::uint32_t start = clockTicks();
+    for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt) {
+      temporary_ = asciz(directory_ + temporaryName(start + attempt));
+      Registers r;
+      r.ax = 0x5B00;
+      r.cx = 0;
+      r.dx = offsetOf(temporary_.data());
+      if (int21(r)) {
+        temporaryHandle_ = r.ax;
+        temporaryOpen_ = true;
+        return true;
+      }
+      failure_ = r.ax;
+      if (r.ax != dos::fileExists) break;
+    }
+    temporary_.clear();
+    return false;
+  }
+
+  bool writeTemporary(std::string_view bytes) override {
+    return record(writeAll(temporaryHandle_, bytes));
+  }
+
+  MetadataKept copyMetadata() override {
+    MetadataKept kept;
+    // A new file has the archive bit already.
+    if ((attributes_ & keptAttributes & ~archiveAttribute) != 0) {
+      kept.extras = setAttributes(temporary_, attributes_ & keptAttributes);
+    }
+    return kept;
+  }
+
+  bool closeTemporary() override {
+    temporaryOpen_ = false;
+    return record(closeHandle(temporaryHandle_));
+  }
+
+  // Remove, then rename: DOS's rename (AH=56h) refuses an existing name.
+  bool renameOver() override {
+    if (!removeFile(target_) && !missing()) return false;
+    Registers r;
+    r.ax = 0x5600;
+    r.dx = offsetOf(temporary_.data());
+    r.di = offsetOf(target_.data());
+    if (!int21(r)) {
+      failure_ = r.ax;
+      return false;
+    }
+    temporary_.clear();
+    return true;
+  }
+
+  void removeTemporary() override {
+    if (temporaryOpen_) closeHandle(temporaryHandle_);
+    temporaryOpen_ = false;
+    if (!temporary_.empty()) removeFile(temporary_);
+    temporary_.clear();
+  }
+
+  bool openInPlace() override {
+    std::uint16_t error = 0;
+    if (openHandle(dos::openReadWriteDenyNone, target_, handle_, error)) return true;
+    failure_ = error;
+    if (error != dos::fileNotFound) return false;
+    Registers r;
+    r.ax = 0x5B00;
+    r.cx = 0;
+    r.dx = offsetOf(target_.data());
+    if (!int21(r)) {
+      failure_ = r.ax;
+      return false;
+    }
+    handle_ = r.ax;
+    return true;
+  }
+
+  bool readInPlace(std::size_t length, std::string& head, std::size_t& size) override {
+    std::uint32_t end = 0;
+    std::uint32_t position = 0;
+    if (!seekTo(handle_, 0, 2, end) || !seekTo(handle_, 0, 0, position)) return false;
+    size = end;
+    head.clear();
+    std::array<char, 512> chunk;
+    while (head.size() < length) {
+      const std::size_t wanted = length - head.size();
+      Registers r;
+      r.ax = 0x3F00;
+      r.bx = handle_;
+      r.cx = static_cast<std::uint16_t>(wanted < chunk.size() ? wanted : chunk.size());
+      r.dx = offsetOf(chunk.data());
+      if (!int21(r)) return record(false, r.ax);
+      if (r.ax == 0) break;
+      head.append(chunk.data(), r.ax);
+    }
+    return true;
+  }
+
+  // Room for `length` bytes: what the file has, and the drive's free space.
+  bool reserveInPlace(std::size_t length) override {
+    std::uint32_t size = 0;
+    if (!seekTo(handle_, 0, 2, size)) return false;
+    if (length <= size) return true;
+    Registers r;
+    r.ax = 0x3600;
+    r.dx = driveNumber();
+    if (!int21(r) || r.ax == 0xFFFF) return false;
+    const std::uint32_t free = static_cast<std::uint32_t>(r.ax) * r.bx * r.cx;
+    return record(length - size <= free, diskFull);
+  }
+
+  bool writeInPlace(std::size_t offset, std::string_view bytes) override {
+    std::uint32_t position = 0;
+    return seekTo(handle_, offset, 0, position) && record(writeAll(handle_, bytes), diskFull);
+  }
+
+  // A write of no bytes ends the file where the pointer stands.
+  bool truncateInPlace(std::size_t length) override {
+    std::uint32_t position = 0;
+    return seekTo(handle_, length, 0, position) && dos::writeHandle(handle_, "", 0);
+  }
+
+  bool closeInPlace() override { return closeHandle(handle_); }
+
+  std::string_view failureReason() const override { return reasonOf(failure_); }
+
+ private:
+  bool record(bool succeeded, std::uint16_t error = diskFull) {
+    if (!succeeded) failure_ = error;
+    return succeeded;
+  }
+
+  bool missing() const {
+    std::uint16_t attributes = 0;
+    return !attributesOf(target_, attributes);
+  }
+
+  // 0 for the current drive, 1 for A: and so on.
+  std::uint16_t driveNumber() const {
+    if (target_.size() > 2 && target_[1] == ':') {
+      const char letter = static_cast<char>(target_[0] & ~0x20);
+      if (letter >= 'A' && letter <= 'Z') return static_cast<std::uint16_t>(letter - 'A' + 1);
+    }
+    return 0;
+  }
+
+  const std::string target_;
+  const bool isInput_;
+  std::string directory_;
+  std::string temporary_;
+  std::uint16_t temporaryHandle_ = 0;
+  bool temporaryOpen_ = false;
+  std::uint16_t handle_ = 0;
+  std::uint16_t attributes_ = 0;
+  std::uint16_t failure_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ReplacementPrimitives> dosPrimitives(std::string_view path, bool isInput) {
+  return std::make_unique<DosReplacement>(path, isInput);
+}
+
+}  // namespace vorlux

@@ -1,0 +1,133 @@
+// The DOS console. When standard output is the console device, each byte is
+// written in its colour through the video BIOS (INT 10h), the cursor moving
+// on as DOS's own output moves it: to the next line after column 79 and at a
+// line feed, with the screen scrolling up from the last row. Redirected
+// output gets the plain bytes, CR LF at each line end.
+#include <cstdint>
+
+#include "platform/int21_dos.h"
+#include "platform/native.h"
+
+namespace vorlux {
+namespace {
+
+constexpr std::uint8_t blankAttribute = 0x07;  // light grey on black, DOS's own
+
+// A byte of the BIOS data area (segment 40h).
+std::uint8_t biosByte(std::uint16_t offset) {
+  std::uint8_t value;
+  asm volatile("movw $0x40, %%ax\n\tmovw %%ax, %%fs\n\tmovb %%fs:(%%bx), %%al"
+               : "=a"(value)
+               : "b"(offset)
+               : "memory");
+  return value;
+}
+
+void video(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx) {
+  asm volatile("int $0x10" : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx) : : "memory");
+}
+
+class BiosScreen {
+ public:
+  BiosScreen() : page_(biosByte(0x62)), columns_(biosByte(0x4A)), rows_(biosByte(0x84) + 1) {
+    if (columns_ == 0) columns_ = 80;
+    if (rows_ < 2) rows_ = 25;  // BIOSes before the EGA keep no row count
+    std::uint16_t ax = 0x0300;
+    std::uint16_t bx = static_cast<std::uint16_t>(page_ << 8);
+    std::uint16_t cx = 0;
+    std::uint16_t dx = 0;
+    asm volatile("int $0x10" : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx) : : "memory");
+    row_ = dx >> 8;
+    column_ = dx & 0xFF;
+  }
+
+  void write(std::string_view text, std::uint8_t attribute) {
+    for (const char byte : text) {
+      if (byte == '\r') {
+        column_ = 0;
+      } else if (byte == '\n') {
+        nextRow();
+      } else {
+        placeCursor();
+        // AH=09h: the character and its attribute at the cursor, which stays.
+        video(static_cast<std::uint16_t>(0x0900 | static_cast<std::uint8_t>(byte)),
+              static_cast<std::uint16_t>(page_ << 8 | attribute), 1, 0);
+        if (++column_ == columns_) {
+          column_ = 0;
+          nextRow();
+        }
+      }
+    }
+    placeCursor();
+  }
+
+ private:
+  void nextRow() {
+    if (row_ + 1 < rows_) {
+      ++row_;
+      return;
+    }
+    // AH=06h: the whole screen up one line, a blank one at the bottom.
+    video(0x0601, blankAttribute << 8, 0,
+          static_cast<std::uint16_t>((rows_ - 1) << 8 | (columns_ - 1)));
+  }
+
+  void placeCursor() {
+    video(0x0200, static_cast<std::uint16_t>(page_ << 8), 0,
+          static_cast<std::uint16_t>(row_ << 8 | column_));
+  }
+
+  std::uint8_t page_;
+  std::uint16_t columns_;
+  std::uint16_t rows_;
+  std::uint16_t row_ = 0;
+  std::uint16_t column_ = 0;
+};
+
+bool writesToConsole() {
+  std::uint16_t information = 0;
+  return dos::deviceInformation(1, information) && (information & dos::isDevice) != 0 &&
+         (information & dos::isConsoleOutput) != 0;
+}
+
+void writePlain(std::string_view bytes) {
+  constexpr std::size_t chunk = 0x4000;
+  while (!bytes.empty()) {
+    const std::size_t count = bytes.size() < chunk ? bytes.size() : chunk;
+    if (!dos::writeHandle(1, bytes.data(), static_cast<std::uint16_t>(count))) return;
+    bytes.remove_prefix(count);
+  }
+}
+
+class DosTerminal final : public Terminal {
+ public:
+  std::string_view lineEnd() const override { return "\r\n"; }
+
+  void show(const ConsoleOutput& output) override {
+    if (!console_) return writePlain(output.text);
+    BiosScreen screen;
+    std::size_t shown = 0;
+    for (const ConsoleOutput::ColourChange& change : output.colours) {
+      screen.write(std::string_view(output.text).substr(shown, change.offset - shown), attribute_);
+      attribute_ = static_cast<std::uint8_t>(change.foreground & 15);
+      shown = change.offset;
+    }
+    screen.write(std::string_view(output.text).substr(shown), attribute_);
+  }
+
+  // Each character carries its own colour: nothing to give back.
+  void finish(const ConsoleOutput& output) override { show(output); }
+
+ private:
+  const bool console_ = writesToConsole();
+  std::uint8_t attribute_ = blankAttribute;
+};
+
+}  // namespace
+
+Terminal& nativeTerminal() {
+  static DosTerminal terminal;
+  return terminal;
+}
+
+}  // namespace vorlux

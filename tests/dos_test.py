@@ -1,0 +1,547 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the DOS editions inside DOSBox, against the Linux ones.
+
+Every case lays out the same small host installation twice: once in a scratch
+directory where the Linux edition runs, once in a directory of its own on
+DOSBox's drive C:. One DOSBox session runs every case's DOS edition twice,
+with standard output redirected to a file and on the screen, and saves the
+text screen after the second run with SCRDUMP.EXE. Each case then must give,
+byte for byte, what the Linux edition gives: the display file, the redirected
+console text (with CR LF line ends) and the exit status; the screen's
+characters, colours and cursor must be what the Linux edition's colour
+sequences draw on an 80 x 25 DOS screen. Where DOS differs by nature, the
+case says how (8.3 names, the shorter config line, a device for a FIFO).
+
+Environment (set by CTest):
+  DOSBOX                       the emulator
+  VORLUX_EXE, LUX_511_EXE      the DOS editions
+  SCRDUMP_EXE                  the helper that saves the text screen
+  ARENA_EXE                    the check of the runtime's heap
+  BREAK_EXE                    the check of the Ctrl-C hold
+  VORLUX, LUX_511              the Linux editions
+"""
+
+import dataclasses
+import errno
+import os
+import pty
+import re
+import resource
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import unittest
+
+CRLF = b"\r\n"
+DOS_LINE_LIMIT = 1024  # the DOS editions' longest config line
+SESSION_TIMEOUT = 60
+ROOT_USER = os.geteuid() == 0
+# Run as root, DOSBox could write a file without write permission; as nobody
+# it is refused, as DOS refuses a read-only file.
+NOBODY = 65534
+
+SGR_FOREGROUND = (30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97)
+
+
+@dataclasses.dataclass(frozen=True)
+class Edition:
+    linux: str  # environment variable of the Linux program
+    dos: str  # of the DOS program
+    exe: str  # its name on drive C:
+    calls_offset: int
+
+
+VORLUX = Edition("VORLUX", "VORLUX_EXE", "VORLUX.EXE", 1457)
+LUX_511 = Edition("LUX_511", "LUX_511_EXE", "LUX-511.EXE", 121)
+
+
+def host_record(total):
+    data = bytearray(b"\x5a" * 4096)
+    struct.pack_into("<i", data, VORLUX.calls_offset, total)
+    struct.pack_into("<i", data, LUX_511.calls_offset, total)
+    return bytes(data)
+
+
+OLD_SCREEN = b"an old screen, longer than any new one " * 60
+
+
+def write(root, relative, content):
+    path = os.path.join(root, *relative.split("/"))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as file:
+        file.write(content)
+
+
+def standard_host(root, *, total=1233, config=None, display=True, old=OLD_SCREEN):
+    write(root, "ZELDOR/SYSDAT1.DAT", host_record(total))
+    if display:
+        os.makedirs(os.path.join(root, "ZELDOR", "DISPLAY"), exist_ok=True)
+        if old is not None:
+            write(root, "ZELDOR/DISPLAY/NUMBER.BBS", old)
+    write(root, "VORLUX.CFG", config if config is not None else b"zeldor\r\nnumber\r\nA\r\n")
+
+
+@dataclasses.dataclass
+class Case:
+    name: str
+    edition: Edition
+    # Lays the case out under a root; `dos` tells which side it is for.
+    lay_out: object
+    # The display file to compare, relative to the root on each side; None
+    # when there must be none.
+    linux_display: str = "ZELDOR/DISPLAY/NUMBER.BBS"
+    dos_display: str = "ZELDOR/DISPLAY/NUMBER.BBS"
+    linux_file_size_limit: int = -1
+    on_floppy: bool = False  # the host is on drive A:, a full floppy image
+
+
+def config_lines(*lines):
+    return b"".join(line + CRLF for line in lines)
+
+
+def host_missing(root, dos):
+    write(root, "VORLUX.CFG", config_lines(b"nohost", b"number", b"A"))
+
+
+def config_missing(root, dos):
+    standard_host(root)
+    os.remove(os.path.join(root, "VORLUX.CFG"))
+
+
+def long_lines(root, dos):
+    # Three lines of 7,000 bytes; DOS keeps the first 1,024 of each, and the
+    # Linux edition is given them so cut.
+    length = DOS_LINE_LIMIT if not dos else 7000
+    standard_host(root, config=config_lines(b"zeldor", b"n" * length, b"a" * length))
+
+
+def long_host_directory(root, dos):
+    length = DOS_LINE_LIMIT if not dos else 3000
+    standard_host(root, config=config_lines(b"x" * length, b"number", b"A"))
+
+
+def read_only(root, dos):
+    standard_host(root)
+    os.chmod(os.path.join(root, "ZELDOR", "DISPLAY", "NUMBER.BBS"), 0o444)
+
+
+def device(root, dos):
+    # DOS takes NUL.BBS for the NUL device, where Linux has a FIFO.
+    standard_host(root, config=config_lines(b"zeldor", b"nul", b"A"))
+    if not dos:
+        os.mkfifo(os.path.join(root, "ZELDOR", "DISPLAY", "nul.BBS"))
+
+
+def host_data_as_display(root, dos):
+    # A display path that could name the host data file must leave it as it
+    # is: DOSBox refuses the name, and on Linux a link makes it reach the file.
+    standard_host(root, config=config_lines(b"zeldor", b"..\\sysdat1.dat", b"A"))
+    if not dos:
+        os.symlink("SYSDAT1.DAT", os.path.join(root, "ZELDOR", "SYSDAT1.DAT.BBS"))
+
+
+def config_as_display(root, dos):
+    write(root, "SYSDAT1.DAT", host_record(41))
+    os.makedirs(os.path.join(root, "DISPLAY"))
+    write(root, "VORLUX.CFG", config_lines(b".", b"..\\vorlux.cfg", b"A"))
+    if not dos:
+        os.symlink("VORLUX.CFG", os.path.join(root, "VORLUX.CFG.BBS"))
+
+
+def full_disk(root, dos):
+    host = "A:/ZELDOR"
+    write(root, "VORLUX.CFG", config_lines(b"a:\\zeldor", b"number", b"A"))
+    if not dos:
+        write(root, host + "/SYSDAT1.DAT", host_record(1233))
+        write(root, host + "/DISPLAY/NUMBER.BBS", OLD_SCREEN)
+
+
+def progress_at_column_78(root, dos):
+    # 36 + 6 + 32 + 4 columns: " - " does not fit and starts the next line.
+    # DOS makes NUMBERXX.BBS of the 32-character name.
+    standard_host(root, config=config_lines(b"zeldor", b"number" + b"x" * 26, b""))
+
+
+def progress_at_column_80(root, dos):
+    # 36 + 31 + 8 + 5 columns: the progress line ends at column 80 exactly,
+    # and " - " starts the next line.
+    host = "BOARDS/SYSTEM01/NODE0001/ZELDOR"
+    write(root, host + "/SYSDAT1.DAT", host_record(12344))
+    os.makedirs(os.path.join(root, host, "DISPLAY"))
+    write(root, "VORLUX.CFG", config_lines(host.replace("/", "\\").encode(), b"numberxx", b"B"))
+
+
+def left_temporaries(root, dos):
+    # A killed run's temporary, a day old, and one that a run may be writing.
+    standard_host(root)
+    display = os.path.join(root, "ZELDOR", "DISPLAY")
+    write(root, "ZELDOR/DISPLAY/VLX00001.TMP", b"killed")
+    day_ago = time.time() - 24 * 3600
+    os.utime(os.path.join(display, "VLX00001.TMP"), (day_ago, day_ago))
+    write(root, "ZELDOR/DISPLAY/VLX00002.TMP", b"running")
+
+
+CASES = [
+    Case("C01", VORLUX, lambda root, dos: standard_host(root)),
+    Case("C02", LUX_511, lambda root, dos: standard_host(root)),
+    Case("C03", VORLUX, config_missing),
+    Case("C04", VORLUX, lambda root, dos: standard_host(root, config=config_lines(b"zeldor", b"n"))),
+    Case("C05", LUX_511, host_missing, linux_display=None, dos_display=None),
+    Case("C06", VORLUX, lambda root, dos: standard_host(root, display=False),
+         linux_display=None, dos_display=None),
+    Case("C07", VORLUX, lambda root, dos: standard_host(root, total=-5, old=None)),
+    Case("C08", LUX_511, lambda root, dos: standard_host(root, total=2 ** 31 - 1, old=None)),
+    Case("C09", VORLUX, long_lines, linux_display=None, dos_display=None),
+    Case("C10", VORLUX, long_host_directory, linux_display=None, dos_display=None),
+    Case("C11", VORLUX, read_only),
+    Case("C12", VORLUX, device, linux_display=None, dos_display=None),
+    Case("C13", VORLUX, host_data_as_display, linux_display="ZELDOR/SYSDAT1.DAT",
+         dos_display="ZELDOR/SYSDAT1.DAT"),
+    Case("C14", LUX_511, config_as_display, linux_display="VORLUX.CFG", dos_display="VORLUX.CFG"),
+    Case("C15", VORLUX, full_disk, linux_display="A:/ZELDOR/DISPLAY/NUMBER.BBS",
+         dos_display=None, linux_file_size_limit=100, on_floppy=True),
+    Case("C16", VORLUX, progress_at_column_78,
+         linux_display="ZELDOR/DISPLAY/NUMBER" + "X" * 26 + ".BBS",
+         dos_display="ZELDOR/DISPLAY/NUMBERXX.BBS"),
+    Case("C17", LUX_511, progress_at_column_80,
+         dos_display="BOARDS/SYSTEM01/NODE0001/ZELDOR/DISPLAY/NUMBERXX.BBS",
+         linux_display="BOARDS/SYSTEM01/NODE0001/ZELDOR/DISPLAY/NUMBERXX.BBS"),
+    Case("C18", VORLUX, left_temporaries),
+]
+LEFT_TEMPORARIES = "C18"
+
+
+# ---------------------------------------------------------------------------
+# The Linux side.
+
+def linux_program(edition):
+    return os.path.abspath(os.environ[edition.linux])
+
+
+def limits(file_size):
+    def apply():
+        if file_size >= 0:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size, file_size))
+    return apply
+
+
+def run_linux_piped(case, cwd):
+    result = subprocess.run([linux_program(case.edition)], cwd=cwd, stdin=subprocess.DEVNULL,
+                            capture_output=True, timeout=20,
+                            preexec_fn=limits(case.linux_file_size_limit))
+    return result.returncode, result.stdout
+
+
+def run_linux_on_terminal(case, cwd):
+    """The bytes the program writes to a terminal, without the terminal's own
+    output processing."""
+    master, slave = pty.openpty()
+    attributes = termios.tcgetattr(slave)
+    attributes[1] &= ~termios.OPOST
+    termios.tcsetattr(slave, termios.TCSANOW, attributes)
+    try:
+        process = subprocess.Popen([linux_program(case.edition)], cwd=cwd,
+                                   stdin=subprocess.DEVNULL, stdout=slave,
+                                   stderr=subprocess.DEVNULL,
+                                   preexec_fn=limits(case.linux_file_size_limit))
+    finally:
+        os.close(slave)
+    output = bytearray()
+    deadline = time.monotonic() + 20
+    while True:
+        ready, _, _ = select.select([master], [], [], max(0.0, deadline - time.monotonic()))
+        if not ready:
+            process.kill()
+            raise subprocess.TimeoutExpired(process.args, 20)
+        try:
+            chunk = os.read(master, 65536)
+        except OSError as error:
+            if error.errno != errno.EIO:
+                raise
+            break
+        if not chunk:
+            break
+        output += chunk
+    process.wait(timeout=20)
+    os.close(master)
+    return bytes(output)
+
+
+def dos_screen(terminal_output):
+    """What `terminal_output` (text with SGR colours and "\\n" line ends)
+    leaves on a cleared 80 x 25 DOS screen: 4,000 bytes of character and
+    attribute, then the cursor's row and column. As on DOS, the cursor goes
+    to the next line right after column 79, and the screen scrolls up from
+    the bottom row with blank light grey cells."""
+    cells = [[(0x20, 0x07)] * 80 for _ in range(25)]
+    row = column = 0
+    attribute = 0x07
+
+    def next_row():
+        nonlocal row
+        if row < 24:
+            row += 1
+        else:
+            del cells[0]
+            cells.append([(0x20, 0x07)] * 80)
+
+    for token in re.finditer(rb"\x1b\[([0-9;]*)m|.", terminal_output, re.DOTALL):
+        if token.group(1) is not None:
+            codes = [int(code) for code in token.group(1).split(b";") if code]
+            for code in codes:
+                if code in SGR_FOREGROUND:
+                    attribute = SGR_FOREGROUND.index(code)
+            continue
+        byte = token.group(0)[0]
+        if byte == 0x0A:
+            column = 0
+            next_row()
+            continue
+        cells[row][column] = (byte, attribute)
+        column += 1
+        if column == 80:
+            column = 0
+            next_row()
+    return bytes(b for line in cells for cell in line for b in cell) + bytes((row, column))
+
+
+# ---------------------------------------------------------------------------
+# The DOS side: one DOSBox session for every case.
+
+def dos_batch(cases):
+    lines = ["@echo off"]
+    for case in cases:
+        lines += [f"cd \\{case.name}", f"\\{case.edition.exe} > OUT.TXT"]
+        # `if errorlevel N echo x > F` would empty F even when false.
+        lines += ["if errorlevel 1 goto E" + case.name, "echo 0 > EL.TXT",
+                  "goto S" + case.name, ":E" + case.name, "echo 1 > EL.TXT",
+                  ":S" + case.name, "cls", f"\\{case.edition.exe}", "\\SCRDUMP.EXE"]
+    # The questions a sysop asks by hand; "/?" as DOS's own commands take it.
+    lines += ["cd \\HELP", "\\VORLUX.EXE /? > Q.TXT", "if errorlevel 1 goto EHELP",
+              "echo 0 > EL.TXT", "goto SHELP", ":EHELP", "echo 1 > EL.TXT", ":SHELP",
+              "\\VORLUX.EXE --help > H.TXT", "\\LUX-511.EXE --version > V.TXT"]
+    # The Ctrl-C hold.
+    lines += ["cd \\BREAK", "\\BREAK.EXE > OUT.TXT"]
+    # The runtime's heap: reused, then exhausted. Standard error is the console.
+    lines += ["cd \\ARENA", "cls", "\\ARENA.EXE > OUT.TXT", "if errorlevel 255 goto EARENA",
+              "echo other > EL.TXT", "goto SARENA", ":EARENA", "echo 255 > EL.TXT", ":SARENA",
+              "\\SCRDUMP.EXE"]
+    return "".join(line + "\r\n" for line in lines)
+
+
+def floppy_image(path, scratch):
+    """A 160 KB FAT floppy with the host on it and not one free byte."""
+    def mtools(*arguments):
+        subprocess.run(list(arguments), check=True, capture_output=True,
+                       env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
+    mtools("mformat", "-i", path, "-f", "160", "-C", "::")
+    mtools("mmd", "-i", path, "::ZELDOR", "::ZELDOR/DISPLAY")
+    files = {"SYSDAT1.DAT": host_record(1233), "NUMBER.BBS": OLD_SCREEN}
+    for name, content in files.items():
+        write(scratch, name, content)
+    mtools("mcopy", "-i", path, os.path.join(scratch, "SYSDAT1.DAT"), "::ZELDOR/SYSDAT1.DAT")
+    mtools("mcopy", "-i", path, os.path.join(scratch, "NUMBER.BBS"), "::ZELDOR/DISPLAY/NUMBER.BBS")
+    listing = subprocess.run(["mdir", "-i", path, "::"], capture_output=True, check=True,
+                             env=dict(os.environ, MTOOLS_SKIP_CHECK="1")).stdout
+    free = int(re.search(rb"([\d ]+) bytes free", listing).group(1).replace(b" ", b""))
+    write(scratch, "FILLER.BIN", b"\0" * free)
+    mtools("mcopy", "-i", path, os.path.join(scratch, "FILLER.BIN"), "::FILLER.BIN")
+
+
+def floppy_entries(path, directory):
+    listing = subprocess.run(["mdir", "-b", "-i", path, "::" + directory], capture_output=True,
+                             check=True, env=dict(os.environ, MTOOLS_SKIP_CHECK="1")).stdout
+    return sorted(line.rsplit(b"/", 1)[-1] for line in listing.split() if line)
+
+
+def floppy_file(path, name):
+    return subprocess.run(["mtype", "-i", path, "::" + name], capture_output=True, check=True,
+                          env=dict(os.environ, MTOOLS_SKIP_CHECK="1")).stdout
+
+
+def run_dosbox(drive_c, floppy, home):
+    conf = os.path.join(home, "suite.conf")
+    mounts = [f"mount c {drive_c}"]
+    if floppy:
+        mounts.append(f"imgmount a {floppy} -t floppy")
+    # A 386, so that an instruction of a later CPU fails the suite.
+    with open(conf, "w") as file:
+        file.write("[sdl]\noutput=surface\n[cpu]\ncputype=386\ncycles=max\n[mixer]\nnosound=true\n"
+                   "[speaker]\npcspeaker=false\n[dos]\nxms=false\nems=false\numb=false\n"
+                   "[autoexec]\n" + "\n".join(mounts) + "\nc:\ncall \\SUITE.BAT\nexit\n")
+    environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=home)
+    preexec = None
+    if ROOT_USER:
+        for directory, _, files in os.walk(home):
+            os.chown(directory, NOBODY, NOBODY)
+            for name in files:
+                if not os.path.islink(os.path.join(directory, name)):
+                    os.chown(os.path.join(directory, name), NOBODY, NOBODY)
+
+        def preexec():
+            os.setgroups([])
+            os.setgid(NOBODY)
+            os.setuid(NOBODY)
+    start = time.monotonic()
+    process = subprocess.Popen([os.environ["DOSBOX"], "-conf", conf, "-noconsole", "-exit"],
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, env=environment, preexec_fn=preexec,
+                               cwd=home)
+    try:
+        process.wait(timeout=SESSION_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        os.kill(process.pid, signal.SIGKILL)
+        process.wait()
+        raise
+    return time.monotonic() - start
+
+
+def read_file(root, relative):
+    try:
+        with open(os.path.join(root, *relative.split("/")), "rb") as file:
+            return file.read()
+    except FileNotFoundError:
+        return None
+
+
+class DosEditionsTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        for variable in ("DOSBOX", "VORLUX_EXE", "LUX_511_EXE", "SCRDUMP_EXE", "ARENA_EXE",
+                         "BREAK_EXE", "VORLUX", "LUX_511"):
+            if not os.environ.get(variable):
+                raise unittest.SkipTest(f"{variable} is not set: run this through CTest")
+        cls.scratch = tempfile.mkdtemp(prefix="vorlux-dos-")
+        os.chmod(cls.scratch, 0o755)
+        cls.linux_root = os.path.join(cls.scratch, "linux")
+        cls.home = os.path.join(cls.scratch, "dosbox")
+        cls.drive_c = os.path.join(cls.home, "c")
+        os.makedirs(cls.drive_c)
+        for variable in ("VORLUX_EXE", "LUX_511_EXE", "SCRDUMP_EXE", "ARENA_EXE", "BREAK_EXE"):
+            shutil.copy(os.environ[variable], cls.drive_c)
+        os.makedirs(os.path.join(cls.drive_c, "ARENA"))
+        os.makedirs(os.path.join(cls.drive_c, "BREAK"))
+        standard_host(os.path.join(cls.drive_c, "HELP"))
+        cls.linux_help = subprocess.run([linux_program(VORLUX), "--help"], capture_output=True,
+                                        check=True, timeout=20).stdout
+        cls.linux_version = subprocess.run([linux_program(LUX_511), "--version"],
+                                           capture_output=True, check=True, timeout=20).stdout
+        cls.floppy = None
+        cls.linux = {}
+        for case in CASES:
+            linux_dir = os.path.join(cls.linux_root, case.name)
+            os.makedirs(linux_dir)
+            case.lay_out(linux_dir, False)
+            status, piped = run_linux_piped(case, linux_dir)
+            terminal = run_linux_on_terminal(case, linux_dir)
+            cls.linux[case.name] = (status, piped, terminal,
+                                    case.linux_display and read_file(linux_dir, case.linux_display))
+            dos_dir = os.path.join(cls.drive_c, case.name)
+            os.makedirs(dos_dir)
+            case.lay_out(dos_dir, True)
+            if case.on_floppy:
+                cls.floppy = os.path.join(cls.home, "floppy.img")
+                floppy_image(cls.floppy, os.path.join(cls.scratch, "floppy"))
+        with open(os.path.join(cls.drive_c, "SUITE.BAT"), "w", newline="") as file:
+            file.write(dos_batch(CASES))
+        cls.seconds = run_dosbox(cls.drive_c, cls.floppy, cls.home)
+        print(f"DOSBox session: {len(CASES)} cases in {cls.seconds:.2f} s", file=sys.stderr)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def dos_file(self, case, name):
+        return read_file(os.path.join(self.drive_c, case.name), name)
+
+    def test_exit_status_is_zero(self):
+        for case in CASES:
+            with self.subTest(case.name):
+                self.assertEqual(self.linux[case.name][0], 0)
+                self.assertEqual(self.dos_file(case, "EL.TXT"), b"0\r\n")
+
+    def test_redirected_console_text(self):
+        for case in CASES:
+            with self.subTest(case.name):
+                expected = self.linux[case.name][1].replace(b"\n", CRLF)
+                self.assertTrue(expected.endswith(b"Exiting..." + CRLF))
+                self.assertEqual(self.dos_file(case, "OUT.TXT"), expected)
+
+    def test_screen(self):
+        for case in CASES:
+            with self.subTest(case.name):
+                expected = dos_screen(self.linux[case.name][2])
+                screen = self.dos_file(case, "SCREEN.DAT")
+                self.assertIsNotNone(screen, "SCRDUMP.EXE saved no screen")
+                for row in range(25):
+                    self.assertEqual(screen[row * 160:row * 160 + 160],
+                                     expected[row * 160:row * 160 + 160], f"row {row}")
+                self.assertEqual(tuple(screen[4000:]), tuple(expected[4000:]), "cursor")
+
+    def test_display_file(self):
+        for case in CASES:
+            with self.subTest(case.name):
+                linux = self.linux[case.name][3]
+                if case.on_floppy:
+                    # The old screen is kept whole, and no temporary is left.
+                    self.assertEqual(linux, OLD_SCREEN)
+                    self.assertEqual(floppy_file(self.floppy, "ZELDOR/DISPLAY/NUMBER.BBS"),
+                                     OLD_SCREEN)
+                    self.assertEqual(floppy_entries(self.floppy, "ZELDOR/DISPLAY"),
+                                     [b"NUMBER.BBS"])
+                    continue
+                if case.dos_display is None:
+                    self.assertIsNone(linux)
+                    continue
+                self.assertIsNotNone(linux)
+                self.assertEqual(self.dos_file(case, case.dos_display), linux)
+
+    def test_no_temporary_is_left(self):
+        for case in CASES:
+            with self.subTest(case.name):
+                for directory, _, files in os.walk(os.path.join(self.drive_c, case.name)):
+                    left = [name for name in files if name.endswith(".TMP")]
+                    # Only the one that another run might still be writing.
+                    expected = ["VLX00002.TMP"] if case.name == LEFT_TEMPORARIES and left else []
+                    self.assertEqual(left, expected, directory)
+
+    def test_help_and_version(self):
+        # The Linux edition's texts, with the DOS command names and "/?".
+        help_dir = os.path.join(self.drive_c, "HELP")
+        usage = self.linux_help.replace(b"Usage: vorlux [--help | --version]",
+                                        b"Usage: VORLUX [--help | --version | /?]")
+        usage += b"  /?         show this help and exit\n"
+        self.assertEqual(read_file(help_dir, "H.TXT"), usage.replace(b"\n", CRLF))
+        self.assertEqual(read_file(help_dir, "Q.TXT"), read_file(help_dir, "H.TXT"))
+        self.assertEqual(read_file(help_dir, "EL.TXT"), b"0\r\n")
+        version = self.linux_version.replace(b"lux-511 ", b"LUX-511 ", 1)
+        self.assertEqual(read_file(help_dir, "V.TXT"), version.replace(b"\n", CRLF))
+        # No file touched.
+        self.assertEqual(read_file(help_dir, "ZELDOR/DISPLAY/NUMBER.BBS"), OLD_SCREEN)
+        self.assertEqual(os.listdir(os.path.join(help_dir, "ZELDOR", "DISPLAY")), ["NUMBER.BBS"])
+
+    def test_ctrl_c_is_held_and_dos_gets_its_handler_back(self):
+        self.assertEqual(read_file(os.path.join(self.drive_c, "BREAK"), "OUT.TXT"),
+                         b"held\r\nwent on\r\nseen\r\ngiven back\r\nnone the second time\r\n")
+
+    def test_the_heap_reuses_memory_and_ends_clearly_when_it_runs_out(self):
+        arena = os.path.join(self.drive_c, "ARENA")
+        self.assertEqual(read_file(arena, "OUT.TXT"), b"reused\r\n")
+        self.assertEqual(read_file(arena, "EL.TXT"), b"255\r\n")
+        screen = read_file(arena, "SCREEN.DAT")
+        self.assertEqual(bytes(screen[0:160:2]).rstrip(), b"Not enough memory")
+        self.assertEqual(tuple(screen[4000:]), (1, 0))
+
+    def test_a_killed_runs_temporary_is_removed(self):
+        display = os.path.join(self.drive_c, LEFT_TEMPORARIES, "ZELDOR", "DISPLAY")
+        self.assertEqual(sorted(os.listdir(display)), ["NUMBER.BBS", "VLX00002.TMP"])
+
+
+if __name__ == "__main__":
+    unittest.main()
