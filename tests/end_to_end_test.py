@@ -16,7 +16,6 @@ Environment:
 
 import dataclasses
 import errno
-import itertools
 import os
 import pty
 import random
@@ -35,6 +34,8 @@ import termios
 import threading
 import time
 import unittest
+
+from support.small_tmpfs import SmallTmpfs
 
 WINDOWS = os.environ.get("TARGET_OS") == "windows"
 RUNNER = shlex.split(os.environ.get("RUNNER", ""))
@@ -1257,36 +1258,6 @@ def owner_group_mode(path):
 
 def display_entries(root):
     return sorted(os.listdir(os.path.join(root, "ZELDOR", "DISPLAY")))
-
-
-class SmallTmpfs:
-    """A tmpfs mounted on a fresh directory, removed when the test ends."""
-
-    def __init__(self, test, options):
-        self.path = tempfile.mkdtemp(prefix="vorlux-tmpfs-")
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", self.path],
-                                 stderr=subprocess.PIPE, check=False)
-        if mounted.returncode != 0:
-            os.rmdir(self.path)
-            test.skipTest(f"cannot mount a tmpfs: {mounted.stderr.decode().strip()}")
-        test.addCleanup(os.rmdir, self.path)
-        test.addCleanup(subprocess.run, ["umount", "-l", self.path], check=True)
-
-    def fill_blocks(self):
-        try:
-            with open(os.path.join(self.path, "filler"), "wb") as filler:
-                while True:
-                    filler.write(b"\0" * 4096)
-                    filler.flush()
-        except OSError:
-            pass
-
-    def fill_inodes(self):
-        for number in itertools.count():
-            try:
-                os.mkdir(os.path.join(self.path, f"inode{number}"))
-            except OSError:
-                return
 
 
 class ReplacementPolicyTest(EndToEndCase):

@@ -29,6 +29,8 @@ import zlib
 
 import pyte  # Debian's python3-pyte; its absence fails the test
 
+from support.small_tmpfs import SmallTmpfs
+
 WINDOWS = os.environ.get("TARGET_OS") == "windows"
 RUNNER = shlex.split(os.environ.get("RUNNER", ""))
 TIMEOUT = 120 if RUNNER else 20
@@ -620,32 +622,6 @@ class Errors(Scratch):
 # An old picture survives every failed write; a file that is no picture is
 # never written over.
 
-class SmallFileSystem:
-    """A tmpfs of `size` bytes mounted on a fresh directory (needs root)."""
-
-    def __init__(self, test, size):
-        if WINDOWS or os.geteuid() != 0:
-            test.skipTest("mounting a small tmpfs needs root on POSIX")
-        self.path = tempfile.mkdtemp()
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", self.path],
-                                 stderr=subprocess.PIPE, check=False)
-        if mounted.returncode != 0:
-            os.rmdir(self.path)
-            test.skipTest(f"cannot mount a tmpfs: {mounted.stderr.decode().strip()}")
-        test.addCleanup(os.rmdir, self.path)
-        test.addCleanup(subprocess.run, ["umount", self.path], check=True)
-
-    def fill(self):
-        """Takes every free byte."""
-        try:
-            with open(os.path.join(self.path, "filler"), "wb") as filler:
-                while True:
-                    filler.write(b"\0" * 4096)
-                    filler.flush()
-        except OSError:
-            pass
-
-
 class PictureReplacement(Scratch):
     def old_picture(self, directory):
         path = os.path.join(directory, "screen.png")
@@ -670,9 +646,11 @@ class PictureReplacement(Scratch):
         return path
 
     def test_a_full_disk_keeps_the_old_picture(self):
-        disk = SmallFileSystem(self, 64 * 1024)
+        if WINDOWS:
+            self.skipTest("the full disk is a tmpfs of the POSIX build's")
+        disk = SmallTmpfs(self, "size=64k")
         path, _, old = self.old_picture(disk.path)
-        disk.fill()
+        disk.fill_blocks()
         longer = native_path(self.write("LONGER.BBS", b"@X1E\xdb\xb0 ok\r\n" * 200))
         result = run_view("--png", native_path(path), longer)
         self.check_kept(result, path, old, "No space left on device")
