@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <new>
 
-#include "platform/int21_dos.h"
+#include "platform/dos/int21_dos.h"
 
 namespace {
 

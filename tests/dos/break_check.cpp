@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/int21_dos.h"
+#include "platform/dos/int21_dos.h"
 
 namespace {
 

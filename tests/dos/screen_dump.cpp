@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/int21_dos.h"
+#include "platform/dos/int21_dos.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
-#include "platform/dos_path.h"
 #include "platform/native.h"
+#include "platform/posix/dos_path.h"
 
 namespace vorlux {
 namespace {

@@ -2,7 +2,7 @@
 // not replace a file, so the old one is removed first and the temporary
 // renamed into its place: a reader may find no file for a moment, never a
 // cut one. Temporaries are made with create-new under names formed here.
-#include "platform/replacement_dos.h"
+#include "platform/dos/replacement_dos.h"
 
 #include <array>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/int21_dos.h"
+#include "platform/dos/int21_dos.h"
 
 namespace vorlux {
 namespace {

@@ -5,7 +5,7 @@
 // output gets the plain bytes, CR LF at each line end.
 #include <cstdint>
 
-#include "platform/int21_dos.h"
+#include "platform/dos/int21_dos.h"
 #include "platform/native.h"
 
 namespace vorlux {

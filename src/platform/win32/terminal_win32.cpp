@@ -1,7 +1,7 @@
 // Standard output on Windows: console attributes and UTF-16 text on a
 // console, plain bytes when redirected; CR LF ends a line. On a console each
 // colour change splits the output into pieces.
-#include "platform/terminal_win32.h"
+#include "platform/win32/terminal_win32.h"
 
 #include <windows.h>
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_path.h"
 #include "platform/native.h"
-#include "platform/replacement_posix.h"
+#include "platform/posix/dos_path.h"
+#include "platform/posix/replacement_posix.h"
 
 namespace vorlux {
 namespace {

@@ -2,7 +2,7 @@
 // the file with ReplaceFileW (which keeps its security), the Hidden and
 // System attributes carried over, and a short retry while the host holds the
 // file open. Only calls that Windows XP has, or looked up at run time.
-#include "platform/replacement_win32.h"
+#include "platform/win32/replacement_win32.h"
 
 #include <windows.h>
 

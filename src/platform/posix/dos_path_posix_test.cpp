@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/dos_path.h"
+#include "platform/posix/dos_path.h"
 #include "support/scratch_directory.h"
 
 namespace vorlux {

@@ -2,7 +2,7 @@
 // where Linux has one, metadata copied with the calls that need no library
 // (ACLs travel as extended attributes), and an in-place write that reserves
 // its space first.
-#include "platform/replacement_posix.h"
+#include "platform/posix/replacement_posix.h"
 
 #include <dirent.h>
 #include <errno.h>

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/int21_dos.h"
+#include "platform/dos/int21_dos.h"
 #include "platform/native.h"
 
 // The interrupt handlers run with DOS's own DS, so their flag lives in the

@@ -10,7 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/native.h"
-#include "platform/replacement_win32.h"
+#include "platform/win32/replacement_win32.h"
 
 namespace vorlux {
 namespace {

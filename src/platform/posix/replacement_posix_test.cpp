@@ -1,4 +1,4 @@
-#include "platform/replacement_posix.h"
+#include "platform/posix/replacement_posix.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/int21_dos.h"
+#include "platform/dos/int21_dos.h"
+#include "platform/dos/replacement_dos.h"
 #include "platform/native.h"
-#include "platform/replacement_dos.h"
 
 namespace vorlux {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/terminal_win32.h"
+#include "platform/win32/terminal_win32.h"
 
 #include <gtest/gtest.h>
 
