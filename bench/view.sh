@@ -1,7 +1,7 @@
 #!/bin/bash
 # What vorlux-view costs to draw one screen, 60 screens and 6,000 screens
 # (96,000 rows), as a PNG and as terminal text: wall time (the best of five
-# runs), peak resident size and bytes written. When ansilove is installed it
+# runs, of two for 6,000 screens), peak resident size and bytes written. When ansilove is installed it
 # draws the same markup (`ansilove -f 80x25 -b 9 -t pcb`, the renderer sysops
 # use for galleries of their screens) and each PNG figure gets its ratio.
 # The screens are `vorlux`'s own, for 60 different caller numbers, without
@@ -45,17 +45,18 @@ done
 for _ in $(seq 100); do cat "$scratch/60.bbs"; done >"$scratch/6000.bbs"
 
 # Sets `seconds` (the best of $runs), `kib` and `bytes` for one command,
-# whose output is the file $out; standard output goes to $capture.
+# whose output is the file $out; standard output goes to $capture. Fails at
+# the command's first failure.
 measure() {
   local best= start end
   for _ in $(seq "$runs"); do
     start=$(date +%s%N)
-    "$@" >"$capture"
+    "$@" >"$capture" || return
     end=$(date +%s%N)
     if [ -z "$best" ] || [ $((end - start)) -lt "$best" ]; then best=$((end - start)); fi
   done
   seconds=$(awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }')
-  /usr/bin/time -f %M -o "$scratch/peak" "$@" >"$capture"
+  /usr/bin/time -f %M -o "$scratch/peak" "$@" >"$capture" || return
   kib=$(tail -1 "$scratch/peak")
   bytes=$(stat -c %s "$out" 2>/dev/null || echo 0)
 }

@@ -8,7 +8,6 @@
 namespace vorlux::view {
 namespace {
 
-constexpr std::string_view signature = "\x89PNG\r\n\x1a\n";
 constexpr std::size_t chunkHeader = 8;   // length and type
 constexpr std::size_t chunkTrailer = 4;  // CRC
 constexpr std::size_t idatDataSize = 64 * 1024;
@@ -58,7 +57,7 @@ bool PngWriter::begin() {
   scanline_.assign(1 + width_ / 2, '\0');
   scanline_[0] = static_cast<char>(noFilter);
   chunk_.assign(chunkHeader + idatDataSize + chunkTrailer, '\0');
-  if (!sink_.write(signature)) return false;
+  if (!sink_.write(pngSignature)) return false;
 
   char* header = chunk_.data() + chunkHeader;
   putBigEndian(header, width_);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/replacement.h"
 
@@ -15,6 +16,9 @@ namespace vorlux::view {
 
 using Rgb = std::array<unsigned char, 3>;
 using Palette = std::array<Rgb, 16>;
+
+// The bytes that every PNG file starts with.
+constexpr std::string_view pngSignature = "\x89PNG\r\n\x1a\n";
 
 // PNG's limit for a width or a height.
 constexpr std::uint32_t pngSizeLimit = 0x7FFFFFFF;

@@ -70,6 +70,24 @@ def run_measured(*args):
     return int(status), result.stderr, int(peak)
 
 
+def wait_until_read_into(process, path):
+    """Waits until `process` has read some of the file at `path`, as its
+    open descriptor's position in /proc shows."""
+    target = os.path.realpath(path)
+    descriptors = f"/proc/{process.pid}/fd"
+    while process.poll() is None:
+        try:
+            for name in os.listdir(descriptors):
+                if os.readlink(os.path.join(descriptors, name)) != target:
+                    continue
+                with open(f"/proc/{process.pid}/fdinfo/{name}") as info:
+                    if int(info.readline().split()[1]) > 0:  # "pos:\t<offset>"
+                        return
+        except OSError:
+            pass  # it closed a descriptor meanwhile, or ended
+    raise AssertionError(f"the program ended before it read {path}")
+
+
 class Scratch(unittest.TestCase):
     def setUp(self):
         self.directory = tempfile.TemporaryDirectory()
@@ -468,6 +486,48 @@ class Pictures(Scratch):
         self.assertFalse(os.path.exists(png))
 
 
+    @unittest.skipIf(WINDOWS, "pipes as named files are POSIX")
+    def test_a_display_file_that_cannot_be_read_twice_is_drawn_from_a_copy(self):
+        # More than one chunk of reading, so that the copy takes several.
+        content = b"".join(b"@X%02Xrow %d\r\n" % (n % 256, n) for n in range(6000))
+        self.assertGreater(len(content), 64 * 1024)
+        expected = os.path.join(self.directory.name, "expected.png")
+        run_view("--png", expected, self.write("SCREEN.BBS", content))
+        with open(expected, "rb") as file:
+            expected_bytes = file.read()
+
+        def through_standard_input(png):
+            return subprocess.run([VIEW, "--png", png, "/dev/stdin"], input=content,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                  timeout=TIMEOUT, check=False)
+
+        def through_a_fifo(png):
+            # The FIFO's name is given to another file once it has been read:
+            # the picture is still the FIFO's.
+            fifo = os.path.join(self.directory.name, "FIFO.BBS")
+            other = self.write("OTHER.BBS", b"other rows\r\n")
+            os.mkfifo(fifo)
+
+            def feed():
+                with open(fifo, "wb") as file:
+                    file.write(content)
+                os.replace(other, fifo)
+
+            feeder = threading.Thread(target=feed, daemon=True)
+            feeder.start()
+            result = run_view("--png", png, fifo)
+            feeder.join()
+            return result
+
+        for name, draw in (("standard input", through_standard_input), ("FIFO", through_a_fifo)):
+            with self.subTest(name):
+                png = os.path.join(self.directory.name, "screen.png")
+                result = draw(png)
+                self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
+                with open(png, "rb") as file:
+                    self.assertEqual(file.read(), expected_bytes)
+
+
 @unittest.skipIf(WINDOWS, "Windows reads such names itself")
 class DosStyleNames(Scratch):
     """The display file named the way a host's config names it, as in
@@ -520,36 +580,40 @@ class Errors(Scratch):
         os.chmod(path, 0)
         self.check_error(run_view(path), 1, f"vorlux-view: {path}: Permission denied\n".encode())
 
-    @unittest.skipIf(WINDOWS, "FIFOs are POSIX")
-    def test_a_display_file_that_changes_between_the_two_readings(self):
-        # The first reading gets a FIFO, which is replaced by a file of other
-        # rows before the FIFO ends, so the second reading finds that file.
+    @unittest.skipIf(WINDOWS or RUNNER or not os.path.isdir("/proc/self/fdinfo"),
+                     "watching another process's reading takes Linux's /proc")
+    def test_a_display_file_cut_short_while_the_picture_is_drawn(self):
+        # Cut short in place once the program has read into it, the file
+        # gives the second reading fewer rows than the first, whichever
+        # reading the cut falls in.
+        screen = self.write("CHANGING.BBS", b"x\n" * 150_000)
         old = b"\x89PNG\r\n\x1a\nthe old picture"
-        for fewer, (first, second) in ((True, (b"a\r\nb\r\n", b"a\r\n")),
-                                       (False, (b"a\r\n", b"a\r\nb\r\n"))):
-            with self.subTest(fewer=fewer):
-                directory = tempfile.mkdtemp(dir=self.directory.name)
-                screen = os.path.join(directory, "CHANGING.BBS")
-                replacement = os.path.join(self.directory.name, f"NEW{fewer}.BBS")
-                with open(replacement, "wb") as file:
-                    file.write(second)
-                os.mkfifo(screen)
+        png = self.write("old.png", old)
+        process = subprocess.Popen([VIEW, "--png", png, screen], stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        self.addCleanup(process.kill)
+        wait_until_read_into(process, screen)
+        os.truncate(screen, 2)
+        stdout, stderr = process.communicate(timeout=TIMEOUT)
+        self.check_error(subprocess.CompletedProcess([], process.returncode, stdout, stderr), 1,
+                         f"vorlux-view: {screen}: changed while the picture was drawn\n".encode())
+        with open(png, "rb") as file:
+            self.assertEqual(file.read(), old)
+        self.assertEqual(sorted(os.listdir(self.directory.name)), ["CHANGING.BBS", "old.png"])
 
-                def feed():
-                    with open(screen, "wb") as fifo:
-                        fifo.write(first)
-                        os.replace(replacement, screen)
-
-                threading.Thread(target=feed, daemon=True).start()
-                png = os.path.join(directory, "old.png")
-                with open(png, "wb") as file:
-                    file.write(old)
-                result = run_view("--png", png, screen)
-                self.check_error(result, 1, f"vorlux-view: {screen}: changed while the picture "
-                                            "was drawn\n".encode())
-                with open(png, "rb") as file:
-                    self.assertEqual(file.read(), old)
-                self.assertEqual(sorted(os.listdir(directory)), ["CHANGING.BBS", "old.png"])
+    @unittest.skipIf(WINDOWS, "file-size limits are POSIX")
+    def test_a_pipe_whose_copy_cannot_be_written(self):
+        old = b"\x89PNG\r\n\x1a\nthe old picture"
+        png = self.write("old.png", old)
+        result = subprocess.run(
+            [VIEW, "--png", png, "/dev/stdin"], input=b"x\r\n" * 100_000, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096)),
+            timeout=TIMEOUT, check=False)
+        self.check_error(result, 1, b"vorlux-view: /dev/stdin: could not be copied for the "
+                                    b"picture's second reading: File too large\n")
+        with open(png, "rb") as file:
+            self.assertEqual(file.read(), old)
 
     def test_usage_errors(self):
         path = native_path(self.write("SCREEN.BBS", b"x"))

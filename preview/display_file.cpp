@@ -1,0 +1,93 @@
+// Reading the display file, and keeping a copy of one that cannot be read
+// twice: a picture's header needs its height before the first pixel.
+#include "display_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "platform/native.h"
+
+namespace vorlux::view {
+namespace {
+
+constexpr std::size_t chunkSize = 64 * 1024;
+
+// A display file named as a host's config names it (ZELDOR\DISPLAY\NUMBER.BBS)
+// is found as the editions find it, when no file has that name as given.
+std::FILE* openByEitherName(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file || errno != ENOENT) return file;
+  const std::optional<std::string> found = vorlux::findDosStyleName(path);
+  errno = ENOENT;
+  return found ? std::fopen(found->c_str(), "rb") : nullptr;
+}
+
+// Asked of the open file, not of its name, which may be replaced meanwhile.
+bool isRegularFile(std::FILE* file) {
+  struct stat status;
+  return fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+void reportError(std::string_view path, std::string_view reason) {
+  std::fprintf(stderr, "vorlux-view: %.*s: %.*s\n", static_cast<int>(path.size()), path.data(),
+               static_cast<int>(reason.size()), reason.data());
+}
+
+std::string systemReason(int error) { return error != 0 ? std::strerror(error) : "cannot be read"; }
+
+DisplayFile::~DisplayFile() {
+  if (file_) std::fclose(file_);
+  if (copy_) std::fclose(copy_);
+}
+
+bool DisplayFile::fail(std::string_view reason) {
+  reportError(path_, reason);
+  return false;
+}
+
+bool DisplayFile::copyFailed(int error) {
+  return fail("could not be copied for the picture's second reading: " + systemReason(error));
+}
+
+bool DisplayFile::open(const std::string& path, bool readTwice) {
+  path_ = path;
+  file_ = openByEitherName(path);
+  if (!file_) return fail(systemReason(errno));
+  if (readTwice && !isRegularFile(file_)) {
+    copy_ = std::tmpfile();
+    if (!copy_) return copyFailed(errno);
+  }
+  return true;
+}
+
+bool DisplayFile::readRows(const std::vector<Macro>& macros, const RowTaker& takeRows) {
+  const bool copying = copy_ && !readBefore_;
+  std::FILE* source = copy_ && readBefore_ ? copy_ : file_;
+  if (readBefore_ && std::fseek(source, 0, SEEK_SET) != 0) return fail(systemReason(errno));
+  readBefore_ = true;
+  MarkupReader reader;
+  reader.macros = macros;
+  std::vector<char> chunk(chunkSize);
+  std::vector<Row> rows;
+  bool more = true;
+  while (more && !reader.ended) {
+    const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), source);
+    const int readError = std::ferror(source) ? errno : 0;
+    more = count == chunk.size();
+    if (copying && std::fwrite(chunk.data(), 1, count, copy_) != count) return copyFailed(errno);
+    feedMarkup(reader, std::string_view(chunk.data(), count), rows);
+    if (!takeRows(rows)) return false;
+    rows.clear();
+    if (std::ferror(source)) return fail(systemReason(readError));
+  }
+  if (copying && std::fflush(copy_) != 0) return copyFailed(errno);
+  finishMarkup(reader, rows);
+  return takeRows(rows);
+}
+
+}  // namespace vorlux::view
