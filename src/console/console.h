@@ -22,8 +22,8 @@ struct Segment {
   std::string_view text;
 };
 
-// One line of an error message: its items in order. An item left empty
-// writes nothing.
+// One line of a message (an error, the usage, the version): its items in
+// order. An item left empty writes nothing.
 struct MessageLine {
   std::array<std::string_view, 3> items;
 };
@@ -78,10 +78,12 @@ constexpr void addColour(Console& console, std::size_t offset, int foreground) {
   console.colour = foreground;
 }
 
+// Adds `bytes` to the pending text. At run time, bytes that do not fit show
+// what is pending first, and bytes longer than the whole buffer are shown at
+// once.
 constexpr void addText(Console& console, std::string_view bytes) {
   if (bytes.size() > console.text.room() && console.terminal != nullptr) {
     flushConsole(console);
-    // Longer than the whole buffer: shown as it is.
     if (bytes.size() > console.text.room()) {
       console.terminal->show({bytes, {}});
       return;
