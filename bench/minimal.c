@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -143,6 +144,7 @@ static int same_folded(const char* a, size_t length, const char* b) {
 static int find_entry(const char* dir, const char* name, size_t length, char* found) {
   const char* best = 0;
   ssize_t offset;
+  if (length > NAME_MAX) return 0; /* no entry is named so */
   if (listing_size < 0 || strcmp(dir, listing_of) != 0) {
     int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ssize_t n;
