@@ -7,14 +7,15 @@
  * report and screen bytes from constant lines and glyph rows, and replaces
  * the screen as the editions do: the display directory listed once for a
  * killed run's temporaries, the interrupts held, an unnamed temporary given
- * the old mode with fchmod, linked under a short name and renamed over it. It is the VORLUX
- * edition; LUX-511 differs only in its constants. It leaves out what an
- * edition does beyond that: the error messages' wording is shortened and the
- * in-place fallback and the symlink rules are missing. */
+ * the old mode with fchmod, linked under a short name and renamed over it.
+ * It is the VORLUX edition; LUX-511 differs only in its constants. It leaves
+ * out what an edition does beyond that: the error messages' wording is
+ * shortened and the in-place fallback and the symlink rules are missing. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -23,7 +24,8 @@
 #include <unistd.h>
 
 #define VALUE_MAX 32767
-#define PATH_BYTES 4096
+/* The longest path formed from two values, as on disk. */
+#define PATH_BYTES (2 * VALUE_MAX + 16)
 
 static char out[8192];
 static size_t out_size;
@@ -95,14 +97,10 @@ static const char banner_coloured[] =
     "\33[37;40mnd \33[97;40mVe\33[95;40mstri\33[35;40man \33[97;40mO\33[37;40mf "
     "\33[97;40mK\33[37;40movrin\33[97;40mL\33[37;40mabs\n\n";
 
-static void error_exit(const char* line1, const char* line2) {
-  set_colour(12);
-  put(line1, strlen(line1));
+/* The common exit: an empty line, "Exiting..." and the terminal's own
+ * colours back. */
+static void show_exit(void) {
   end_line();
-  put(line2, strlen(line2));
-  end_line();
-  end_line();
-  set_colour(9);
   ITEM(9, "Exiting...");
   end_line();
   flush_out();
@@ -110,6 +108,15 @@ static void error_exit(const char* line1, const char* line2) {
     ssize_t n = write(1, "\33[0m", 4);
     (void)n;
   }
+}
+
+static void error_exit(const char* line1, const char* line2) {
+  set_colour(12);
+  put(line1, strlen(line1));
+  end_line();
+  put(line2, strlen(line2));
+  end_line();
+  show_exit();
   _exit(0);
 }
 
@@ -137,6 +144,7 @@ static int same_folded(const char* a, size_t length, const char* b) {
 static int find_entry(const char* dir, const char* name, size_t length, char* found) {
   const char* best = 0;
   ssize_t offset;
+  if (length > NAME_MAX) return 0; /* no entry is named so */
   if (listing_size < 0 || strcmp(dir, listing_of) != 0) {
     int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ssize_t n;
@@ -406,7 +414,7 @@ int main(void) {
   sigset_t held, interrupts, previous;
   char disk[PATH_BYTES], temporary[PATH_BYTES + 16], number[12], unnamed[32];
   struct stat old;
-  int fd, directory, i, exists, digits;
+  int fd, directory, i, exists, digits, replaced;
   size_t length, got, slash;
   unsigned int next;
 
@@ -510,27 +518,18 @@ int main(void) {
   memcpy(temporary + slash, "VLX00000.TMP", 13);
   if (fd >= 0 && exists) fchmod(fd, old.st_mode & 07777);
   snprintf(unnamed, sizeof unnamed, "/proc/self/fd/%d", fd);
-  if (fd < 0 || write(fd, screen, length) != (ssize_t)length ||
-      linkat(AT_FDCWD, unnamed, AT_FDCWD, temporary, AT_SYMLINK_FOLLOW) != 0 || close(fd) != 0 ||
-      rename(temporary, disk) != 0) {
-    unlink(temporary);
-    sigprocmask(SIG_SETMASK, &previous, 0);
-    ITEM(2, " - ");
-    ITEM(12, "FAILED");
-  } else {
-    sigprocmask(SIG_SETMASK, &previous, 0);
-    ITEM(2, " - ");
+  replaced = fd >= 0 && write(fd, screen, length) == (ssize_t)length &&
+             linkat(AT_FDCWD, unnamed, AT_FDCWD, temporary, AT_SYMLINK_FOLLOW) == 0 &&
+             close(fd) == 0 && rename(temporary, disk) == 0;
+  if (!replaced) unlink(temporary);
+  sigprocmask(SIG_SETMASK, &previous, 0);
+  ITEM(2, " - ");
+  if (replaced)
     ITEM(10, "DONE ");
-  }
+  else
+    ITEM(12, "FAILED");
   end_line();
   end_line();
-  end_line();
-  ITEM(9, "Exiting...");
-  end_line();
-  flush_out();
-  if (coloured) {
-    ssize_t n = write(1, "\33[0m", 4);
-    (void)n;
-  }
+  show_exit();
   return 0;
 }

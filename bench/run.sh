@@ -14,6 +14,8 @@
 # either layout, or its system calls 1.25 times (formed) or 1.35 times
 # (folded), or when the C program's report or screen differ from VORLUX's.
 set -euo pipefail
+# A measurement that fails inside $(...) stops the script too.
+shopt -s inherit_errexit
 
 cd "$(dirname "$0")/.."
 build=$PWD/build/bench
@@ -63,9 +65,12 @@ require_done() {
 }
 
 instructions() {  # program
-  (cd "$scratch/run" && clean valgrind --tool=callgrind \
+  if ! (cd "$scratch/run" && clean valgrind --tool=callgrind \
     --callgrind-out-file="$scratch/callgrind.out" "$1" >"$scratch/report.txt" \
-    2>"$scratch/valgrind.log")
+    2>"$scratch/valgrind.log"); then
+    cat "$scratch/valgrind.log" >&2
+    return 1
+  fi
   awk '/^summary:/ { print $2 }' "$scratch/callgrind.out"
 }
 

@@ -29,7 +29,7 @@ vorlux::ConfigRead readWholeConfig(std::string_view content, std::size_t maxRead
 // line, a CR only where it belongs to the line (right after an LF), and no
 // longer than a line is kept.
 bool isNormalised(std::string_view value) {
-  if (value.size() > vorlux::maxLineLength) return false;
+  if (value.size() > vorlux::configValueLimit) return false;
   if (!value.empty() && (value.front() == ' ' || value.back() == ' ')) return false;
   for (std::size_t i = 0; i < value.size(); ++i) {
     const char byte = value[i];

@@ -22,8 +22,8 @@ struct Segment {
   std::string_view text;
 };
 
-// One line of an error message: its items in order. An item left empty
-// writes nothing.
+// One line of a message (an error, the usage, the version): its items in
+// order. An item left empty writes nothing.
 struct MessageLine {
   std::array<std::string_view, 3> items;
 };
@@ -66,10 +66,24 @@ void finishConsole(Console& console);
 
 namespace detail {
 
+// Makes `foreground` the colour from `offset` of the pending text on, unless
+// it is the current one. A colour that no text was written in is never shown.
+constexpr void addColour(Console& console, std::size_t offset, int foreground) {
+  if (console.colour == foreground) return;
+  if (console.colourCount > 0 && console.colours[console.colourCount - 1].offset == offset) {
+    console.colours[console.colourCount - 1].foreground = foreground;
+  } else {
+    console.colours[console.colourCount++] = {offset, foreground};
+  }
+  console.colour = foreground;
+}
+
+// Adds `bytes` to the pending text. At run time, bytes that do not fit show
+// what is pending first, and bytes longer than the whole buffer are shown at
+// once.
 constexpr void addText(Console& console, std::string_view bytes) {
   if (bytes.size() > console.text.room() && console.terminal != nullptr) {
     flushConsole(console);
-    // Longer than the whole buffer: shown as it is.
     if (bytes.size() > console.text.room()) {
       console.terminal->show({bytes, {}});
       return;
@@ -86,14 +100,7 @@ constexpr void setConsoleColour(Console& console, int foreground) {
   if (console.colourCount == Console::colourCapacity && console.terminal != nullptr) {
     flushConsole(console);
   }
-  const std::size_t offset = console.text.size;
-  // A colour that no text was written in is never shown.
-  if (console.colourCount > 0 && console.colours[console.colourCount - 1].offset == offset) {
-    console.colours[console.colourCount - 1].foreground = foreground;
-  } else {
-    console.colours[console.colourCount++] = {offset, foreground};
-  }
-  console.colour = foreground;
+  detail::addColour(console, console.text.size, foreground);
 }
 
 constexpr void endLine(Console& console) {
@@ -123,13 +130,12 @@ constexpr void writeSegments(Console& console, std::span<const Segment> segments
 }
 
 // Console text composed when the program is compiled: its bytes, where each
-// colour starts, and the cursor and colour it leaves.
+// colour starts, and the column it leaves the cursor in.
 struct ComposedText {
   FixedText<160> text;
   std::array<ColourChange, 48> colours;
   std::size_t colourCount = 0;
   int column = 0;
-  int colour = -1;
 };
 
 // What `console`, used from its start, holds now.
@@ -139,7 +145,6 @@ constexpr ComposedText composedFrom(const Console& console) {
   for (std::size_t i = 0; i < console.colourCount; ++i) composed.colours[i] = console.colours[i];
   composed.colourCount = console.colourCount;
   composed.column = console.column;
-  composed.colour = console.colour;
   return composed;
 }
 

@@ -82,5 +82,48 @@ TEST(WriteSegments, OutputBeyondTheBufferArrivesWholeAndInOrder) {
   EXPECT_EQ(terminal.coloured, expected);
 }
 
+constexpr Segment composedSegments[] = {{15, "A"}, {7, "bc"}, {15, "D"}};
+constexpr ComposedText composedLine = [] {
+  Console console("\n");
+  writeSegments(console, composedSegments, true);
+  return composedFrom(console);
+}();
+
+// Text composed when the program is compiled shows exactly as the same
+// segments written at run time would, whatever colour the console is in.
+TEST(WriteComposed, ShowsAsTheSameSegmentsWrittenLive) {
+  const struct {
+    const char* before;
+    int colour;         // set before the composed text
+    bool textInColour;  // whether text follows that colour before it
+  } cases[] = {
+      {"nothing", -1, false},
+      {"the composed text's first colour", 15, true},
+      {"another colour", 9, true},
+      {"a colour no text was written in", 9, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    FakeTerminal composed;
+    FakeTerminal live;
+    for (FakeTerminal* terminal : {&composed, &live}) {
+      Console console(*terminal);
+      endLine(console);
+      if (c.colour >= 0) setConsoleColour(console, c.colour);
+      if (c.textInColour) writeItem(console, "x\n");
+      console.column = 0;
+      if (terminal == &composed) {
+        writeComposed(console, composedLine);
+      } else {
+        writeSegments(console, composedSegments, true);
+      }
+      writeItem(console, "after");
+      flushConsole(console);
+      EXPECT_EQ(console.column, 5);
+    }
+    EXPECT_EQ(composed.coloured, live.coloured);
+  }
+}
+
 }  // namespace
 }  // namespace vorlux

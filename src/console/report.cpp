@@ -16,17 +16,20 @@ void showProgress(Console& console, std::string_view hostDirectory, std::string_
   writeSegments(console, progress, false);
 }
 
-void showDone(Console& console) {
-  constexpr Segment done[] = {{2, " - "}, {10, "DONE "}};
-  writeSegments(console, done, true);
+namespace {
+
+// Ends the progress line with " - " and `outcome`, then an empty line.
+void completeProgress(Console& console, const Segment& outcome) {
+  const Segment completion[] = {{2, " - "}, outcome};
+  writeSegments(console, completion, true);
   endLine(console);
 }
 
-void showFailed(Console& console) {
-  constexpr Segment failed[] = {{2, " - "}, {errorColour, "FAILED"}};
-  writeSegments(console, failed, true);
-  endLine(console);
-}
+}  // namespace
+
+void showDone(Console& console) { completeProgress(console, {10, "DONE "}); }
+
+void showFailed(Console& console) { completeProgress(console, {errorColour, "FAILED"}); }
 
 void showText(Console& console, const Message& message) {
   for (const MessageLine* line : {&message.first, &message.second}) {

@@ -119,7 +119,8 @@ void showError(Console& console, const Message& message);
 
 void showExit(Console& console);
 
-// Writes text in the terminal's own colours, as --help and --version do.
+// Writes the lines of text in the current colour: the terminal's own for
+// --help and --version, which set none.
 void showText(Console& console, const Message& message);
 void showText(Console& console, std::span<const std::string_view> lines);
 

@@ -72,7 +72,8 @@ bool readTextLine(TextReader& reader, ConfigLine& line) {
       if (peekByte(reader, after) && after == lineFeed) ++reader.next;
       break;
     }
-    if (byte != nul && line.size < maxLineLength) line.bytes[line.size++] = byte;
+    // Bytes past the line's capacity are read and dropped.
+    if (byte != nul) line.push_back(byte);
     afterLineFeed = byte == lineFeed;
   } while (peekByte(reader, byte));
   // A read error part-way through loses the whole line.

@@ -20,11 +20,9 @@ struct RunConfig {
   std::string_view greetingChoice;
 };
 
-// The longest line kept; the rest of a longer line is read past and dropped,
-// so memory stays bounded whatever the file holds.
-constexpr std::size_t maxLineLength = configValueLimit;
-
-using ConfigLine = FixedText<maxLineLength>;
+// A line as read: its first `configValueLimit` bytes, so memory stays bounded
+// whatever the file holds.
+using ConfigLine = FixedText<configValueLimit>;
 // Where the three lines are kept for the whole run.
 using ConfigLines = std::array<ConfigLine, 3>;
 

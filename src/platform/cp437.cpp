@@ -22,12 +22,6 @@ constexpr char16_t upperHalf[128] = {
 
 char32_t cp437ToUnicode(unsigned char byte) { return byte < 0x80 ? byte : upperHalf[byte - 0x80]; }
 
-std::string cp437ToUtf8(std::string_view text) {
-  std::string utf8;
-  for (char byte : text) appendUtf8(utf8, cp437ToUnicode(static_cast<unsigned char>(byte)));
-  return utf8;
-}
-
 std::u16string cp437ToUtf16(std::string_view text) {
   std::u16string utf16;
   for (char byte : text)

@@ -9,6 +9,7 @@
 namespace vorlux {
 
 char32_t cp437ToUnicode(unsigned char byte);
+
 // Adds `code`, a character of the Basic Multilingual Plane (as every CP437
 // glyph is), to `text` (a std::string or a FixedText) as UTF-8.
 template <class Text>
@@ -24,7 +25,7 @@ void appendUtf8(Text& text, char32_t code) {
     text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
   }
 }
-std::string cp437ToUtf8(std::string_view text);
+
 std::u16string cp437ToUtf16(std::string_view text);
 
 }  // namespace vorlux

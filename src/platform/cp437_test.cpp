@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace vorlux {
 namespace {
 
@@ -14,9 +17,12 @@ TEST(Cp437, AsciiStaysAndTheUpperHalfMapsToItsGlyphs) {
 }
 
 TEST(Cp437, EncodesAsUtf8AndUtf16) {
-  EXPECT_EQ(cp437ToUtf8("M\x81LL\xDB"), "M\xC3\xBCLL\xE2\x96\x88");
+  std::string utf8;
+  for (const char byte : std::string_view("M\x81LL\xDB\xFF"))
+    appendUtf8(utf8, cp437ToUnicode(static_cast<unsigned char>(byte)));
+  EXPECT_EQ(utf8, "M\xC3\xBCLL\xE2\x96\x88\xC2\xA0");  // one, three and two bytes
   EXPECT_EQ(cp437ToUtf16("M\x81LL\xDB"), u"M\u00FCLL\u2588");
-  EXPECT_EQ(cp437ToUtf8(""), "");
+  EXPECT_EQ(cp437ToUtf16(""), u"");
 }
 
 }  // namespace

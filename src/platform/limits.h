@@ -6,9 +6,10 @@
 
 namespace vorlux {
 
-// The longest config value kept, the longest string a DOS program could
-// hold; the rest of a longer line is read past and dropped. A platform with
-// less memory (a DOS data segment) lowers it with VORLUX_CONFIG_VALUE_LIMIT.
+// The longest config value kept: 32,767 bytes, the longest string of a DOS
+// program; the rest of a longer line is read past and dropped. A platform
+// with less memory (a DOS data segment) lowers it with
+// VORLUX_CONFIG_VALUE_LIMIT.
 #ifdef VORLUX_CONFIG_VALUE_LIMIT
 constexpr std::size_t configValueLimit = VORLUX_CONFIG_VALUE_LIMIT;
 #else

@@ -23,8 +23,8 @@ struct ProgramName {
   std::string_view release;
 };
 
-// Shows the usage or the version line for a request other than a run.
-// Returns the exit status, 0.
+// Shows the usage or the version, in the terminal's own colours, for a
+// request other than a run. Returns the exit status, 0.
 int answerRequest(Request request, const ProgramName& program, const EditionProfile& edition,
                   bool slashQuestionAsksHelp, Terminal& terminal);
 

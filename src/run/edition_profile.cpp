@@ -28,13 +28,14 @@ constexpr EditionProfile lux511Profile =
             {.creditProgramVersion = {"5", "11"}, .creditHostVersion = {"5", "11"}},
             {.hostRecordLength = 256, .totalCallsOffset = 121});
 
-// Composed text that filled its storage would have been cut short, and a
-// longer record would be read short.
+// Composed text that filled its storage would have been cut short; a longer
+// record would be read short, and a counter past its end never read.
 constexpr bool fitsWhole(const EditionProfile& edition) {
+  const HostRecordLayout& record = edition.hostRecord;
   return edition.banner.newline.text.room() > 0 && edition.banner.crLf.text.room() > 0 &&
          edition.names.label.room() > 0 && edition.names.hosts.room() > 0 &&
-         edition.screenTail.room() > 0 &&
-         edition.hostRecord.hostRecordLength <= maxHostRecordLength;
+         edition.screenTail.room() > 0 && record.hostRecordLength <= maxHostRecordLength &&
+         record.totalCallsOffset + 4 <= record.hostRecordLength;
 }
 static_assert(fitsWhole(vorluxProfile) && fitsWhole(lux511Profile));
 

@@ -10,6 +10,9 @@
 namespace vorlux {
 namespace {
 
+// The digit rows make room for the longest caller number a record can give.
+static_assert(CallerNumber{}.bytes.size() <= callerNumberCapacity);
+
 // Everything a run holds from the step that produces it to the exit.
 struct Run {
   Run(const EditionProfile& profile, FileSystem& fileSystem, Terminal& terminal)
@@ -19,13 +22,13 @@ struct Run {
   FileSystem& files;
   Console console;
   ErrorTrap trap;
-  FileHandle config;
+  FileHandle configFile;
   bool configOpen = false;
   // The config's values, on the stack like everything else a run holds.
   ConfigLines configLines;
 };
 
-// A step that did not succeed sets the trap; the run looks only at its
+// A step that did not succeed sets the trap, which the run reads only at its
 // checkpoints.
 void step(Run& run, bool succeeded) {
   if (!succeeded) run.trap.recordFailure();
@@ -34,7 +37,7 @@ void step(Run& run, bool succeeded) {
 void closeConfig(Run& run) {
   if (!run.configOpen) return;
   run.configOpen = false;
-  step(run, run.files.close(run.config));
+  step(run, run.files.close(run.configFile));
 }
 
 int commonExit(Run& run) {
@@ -49,20 +52,20 @@ int stopWith(Run& run, const Message& message) {
   return commonExit(run);
 }
 
-void writeDisplayFile(Run& run, const RunConfig& settings, std::string_view caller) {
-  const DisplayPath path = displayFilePath(settings.hostDirectory, settings.screenName);
+void writeDisplayFile(Run& run, const RunConfig& config, std::string_view caller) {
+  const DisplayPath path = displayFilePath(config.hostDirectory, config.screenName);
   const DisplayFileText content =
-      displayFileContent(settings.greetingChoice, caller, run.edition.screenTail);
-  showProgress(run.console, settings.hostDirectory, settings.screenName, caller);
+      displayFileContent(config.greetingChoice, caller, run.edition.screenTail);
+  showProgress(run.console, config.hostDirectory, config.screenName, caller);
   // The progress line is on the console before the file is touched.
   flushConsole(run.console);
-  step(run, run.files.replaceFile(path.view(), content.view()));
-  // Nothing after the host record check sets the trap but the display file.
-  if (run.trap.isSet()) {
+  const bool written = run.files.replaceFile(path.view(), content.view());
+  step(run, written);
+  if (written) {
+    showDone(run.console);
+  } else {
     showFailed(run.console);
     showError(run.console, displayNotWrittenMessage(path.view()));
-  } else {
-    showDone(run.console);
   }
 }
 
@@ -73,26 +76,26 @@ int runSequence(const EditionProfile& edition, FileSystem& files, Terminal& term
   run.trap.arm();
   showBanner(run.console, edition.banner);
 
-  run.configOpen = openConfig(files, run.config);
+  run.configOpen = openConfig(files, run.configFile);
   step(run, run.configOpen);
   if (run.trap.isSet()) return stopWith(run, configMissingMessage());
 
-  const ConfigRead config = readConfig(files, run.config, run.configLines);
-  step(run, config.complete);
+  const ConfigRead read = readConfig(files, run.configFile, run.configLines);
+  step(run, read.complete);
   if (run.trap.isSet()) return stopWith(run, configTooShortMessage());
   closeConfig(run);
-  const RunConfig& settings = config.values;
+  const RunConfig& config = read.values;
 
-  const HostDataPath hostData = hostDataPath(settings.hostDirectory);
+  const HostDataPath hostData = hostDataPath(config.hostDirectory);
   step(run, probeHostData(files, hostData.view()));
-  if (run.trap.isSet()) return stopWith(run, hostDataMissingMessage(settings.hostDirectory));
+  if (run.trap.isSet()) return stopWith(run, hostDataMissingMessage(config.hostDirectory));
 
   HostRecord record(edition.hostRecord.hostRecordLength);
   step(run, readHostRecord(files, hostData.view(), record));
-  if (run.trap.isSet()) return stopWith(run, hostRecordUnreadableMessage(settings.hostDirectory));
+  if (run.trap.isSet()) return stopWith(run, hostRecordUnreadableMessage(config.hostDirectory));
 
   const CallerNumber caller = callerNumber(totalCalls(record, edition.hostRecord.totalCallsOffset));
-  writeDisplayFile(run, settings, caller.view());
+  writeDisplayFile(run, config, caller.view());
   return commonExit(run);
 }
 

@@ -102,7 +102,7 @@ class WatchingFileSystem : public FakeFileSystem {
   explicit WatchingFileSystem(const FakeTerminal& terminal) : terminal_(terminal) {}
 
   bool replaceFile(std::string_view path, std::string_view content) override {
-    visibleThen = terminal_.visible;
+    visibleThen = terminal_.plain;
     return FakeFileSystem::replaceFile(path, content);
   }
 

@@ -60,10 +60,10 @@ constexpr auto cells = [] {
 template <std::size_t capacity>
 void appendDigitRow(FixedText<capacity>& text, std::string_view callerNumber, std::int16_t row) {
   text.append(static_cast<std::size_t>(std::max(rowIndent(callerNumber.size()), 0)), ' ');
-  const bool glyphRow = row >= 1 && row <= DigitFont::rows;
+  const bool drawnRow = row >= 1 && row <= DigitFont::rows;
   for (char character : callerNumber) {
     const bool digit = character >= '0' && character <= '9';
-    text.append(digit && glyphRow ? cells[row - 1][character - '0'].view() : "  ");
+    text.append(digit && drawnRow ? cells[row - 1][character - '0'].view() : "  ");
   }
 }
 

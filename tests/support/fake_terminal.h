@@ -1,6 +1,5 @@
 // A terminal for tests that keeps what was shown in two forms: the plain
-// text, and the same text with each colour change marked as "<N>". It also
-// keeps how much of the plain text was visible after each show.
+// text, and the same text with each colour change marked as "<N>".
 #pragma once
 
 #include <string>
@@ -22,7 +21,6 @@ class FakeTerminal : public Terminal {
     }
     coloured.append(output.text, shown);
     plain += output.text;
-    visible = plain;
   }
 
   void finish(const ConsoleOutput& output) override {
@@ -32,7 +30,6 @@ class FakeTerminal : public Terminal {
 
   std::string plain;
   std::string coloured;
-  std::string visible;
   bool finished = false;
 };
 
