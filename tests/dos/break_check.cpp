@@ -5,28 +5,18 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos/int21_dos.h"
+#include "platform/dos/calls_dos.h"
 
 namespace {
 
-void say(std::string_view text) {
-  vorlux::dos::writeHandle(1, text.data(), static_cast<std::uint16_t>(text.size()));
-}
+void say(std::string_view text) { vorlux::dos::writeAll(1, text); }
 
-std::uint32_t breakVector() {
-  std::uint16_t segment;
-  std::uint16_t offset;
-  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %%cx\n\tpopw %%es"
-               : "=c"(segment), "=b"(offset)
-               : "a"(std::uint16_t{0x3523})
-               : "memory");
-  return static_cast<std::uint32_t>(segment) << 16 | offset;
-}
+vorlux::dos::Vector breakVector() { return vorlux::dos::interruptVector(0x23); }
 
 }  // namespace
 
 int main() {
-  const std::uint32_t dosHandler = breakVector();
+  const vorlux::dos::Vector dosHandler = breakVector();
   vorlux::dos::holdBreak();
   say(breakVector() != dosHandler ? "held\r\n" : "not held\r\n");
   asm volatile("int $0x23" : : : "memory");
