@@ -402,6 +402,16 @@ def run_dosbox(drive_c, floppy, home):
     return time.monotonic() - start
 
 
+def files_under(root):
+    """Every file under `root`, as paths relative to it."""
+    return {os.path.relpath(os.path.join(directory, name), root)
+            for directory, _, names in os.walk(root) for name in names}
+
+
+# What the suite's batch file itself writes in a case's directory.
+SUITE_FILES = {"OUT.TXT", "EL.TXT", "SCREEN.DAT"}
+
+
 def read_file(root, relative):
     try:
         with open(os.path.join(root, *relative.split("/")), "rb") as file:
@@ -434,6 +444,7 @@ class DosEditionsTest(unittest.TestCase):
                                            capture_output=True, check=True, timeout=20).stdout
         cls.floppy = None
         cls.linux = {}
+        cls.laid_out = {}
         for case in CASES:
             linux_dir = os.path.join(cls.linux_root, case.name)
             os.makedirs(linux_dir)
@@ -445,6 +456,7 @@ class DosEditionsTest(unittest.TestCase):
             dos_dir = os.path.join(cls.drive_c, case.name)
             os.makedirs(dos_dir)
             case.lay_out(dos_dir, True)
+            cls.laid_out[case.name] = files_under(dos_dir)
             if case.on_floppy:
                 cls.floppy = os.path.join(cls.home, "floppy.img")
                 floppy_image(cls.floppy, os.path.join(cls.scratch, "floppy"))
@@ -497,7 +509,10 @@ class DosEditionsTest(unittest.TestCase):
                                      [b"NUMBER.BBS"])
                     continue
                 if case.dos_display is None:
+                    # Neither edition writes a file of any name.
                     self.assertIsNone(linux)
+                    made = files_under(os.path.join(self.drive_c, case.name)) - SUITE_FILES
+                    self.assertEqual(made, self.laid_out[case.name])
                     continue
                 self.assertIsNotNone(linux)
                 self.assertEqual(self.dos_file(case, case.dos_display), linux)
@@ -505,11 +520,11 @@ class DosEditionsTest(unittest.TestCase):
     def test_no_temporary_is_left(self):
         for case in CASES:
             with self.subTest(case.name):
-                for directory, _, files in os.walk(os.path.join(self.drive_c, case.name)):
-                    left = [name for name in files if name.endswith(".TMP")]
-                    # Only the one that another run might still be writing.
-                    expected = ["VLX00002.TMP"] if case.name == LEFT_TEMPORARIES and left else []
-                    self.assertEqual(left, expected, directory)
+                left = sorted(name for name in files_under(os.path.join(self.drive_c, case.name))
+                              if name.endswith(".TMP"))
+                # Only the one that another run might still be writing.
+                running = os.path.join("ZELDOR", "DISPLAY", "VLX00002.TMP")
+                self.assertEqual(left, [running] if case.name == LEFT_TEMPORARIES else [])
 
     def test_help_and_version(self):
         # The Linux edition's texts, with the DOS command names and "/?".
