@@ -19,6 +19,7 @@ Environment (set by CTest):
   ARENA_EXE                    the check of the runtime's heap
   BREAK_EXE                    the check of the Ctrl-C hold
   VORLUX, LUX_511              the Linux editions
+  CONFIG_VALUE_LIMIT           the DOS editions' longest config value
 """
 
 import dataclasses
@@ -39,7 +40,6 @@ import time
 import unittest
 
 CRLF = b"\r\n"
-DOS_LINE_LIMIT = 1024  # the DOS editions' longest config line
 SESSION_TIMEOUT = 60
 ROOT_USER = os.geteuid() == 0
 # Run as root, DOSBox could write a file without write permission; as nobody
@@ -101,6 +101,11 @@ class Case:
     on_floppy: bool = False  # the host is on drive A:, a full floppy image
 
 
+def config_value_limit():
+    """The DOS editions' longest config value, as CMake built them."""
+    return int(os.environ["CONFIG_VALUE_LIMIT"])
+
+
 def config_lines(*lines):
     return b"".join(line + CRLF for line in lines)
 
@@ -115,14 +120,14 @@ def config_missing(root, dos):
 
 
 def long_lines(root, dos):
-    # Three lines of 7,000 bytes; DOS keeps the first 1,024 of each, and the
-    # Linux edition is given them so cut.
-    length = DOS_LINE_LIMIT if not dos else 7000
+    # Two lines of 7,000 bytes; DOS keeps the start of each, as long as its
+    # config value limit, and the Linux edition is given them so cut.
+    length = config_value_limit() if not dos else 7000
     standard_host(root, config=config_lines(b"zeldor", b"n" * length, b"a" * length))
 
 
 def long_host_directory(root, dos):
-    length = DOS_LINE_LIMIT if not dos else 3000
+    length = config_value_limit() if not dos else 3000
     standard_host(root, config=config_lines(b"x" * length, b"number", b"A"))
 
 
@@ -424,7 +429,7 @@ class DosEditionsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         for variable in ("DOSBOX", "VORLUX_EXE", "LUX_511_EXE", "SCRDUMP_EXE", "ARENA_EXE",
-                         "BREAK_EXE", "VORLUX", "LUX_511"):
+                         "BREAK_EXE", "VORLUX", "LUX_511", "CONFIG_VALUE_LIMIT"):
             if not os.environ.get(variable):
                 raise unittest.SkipTest(f"{variable} is not set: run this through CTest")
         cls.scratch = tempfile.mkdtemp(prefix="vorlux-dos-")
