@@ -403,7 +403,10 @@ def run_dosbox(drive_c, floppy, home):
     except subprocess.TimeoutExpired:
         os.kill(process.pid, signal.SIGKILL)
         process.wait()
-        raise
+        # A Ctrl-C that reached DOS, for one, makes it ask "Terminate batch job
+        # (Y/N)?" of nobody.
+        raise AssertionError(f"DOSBox did not end within {SESSION_TIMEOUT} s: a program hung "
+                             "or DOS waits for an answer") from None
     return time.monotonic() - start
 
 
@@ -441,7 +444,7 @@ class DosEditionsTest(unittest.TestCase):
         for variable in ("VORLUX_EXE", "LUX_511_EXE", "SCRDUMP_EXE", "ARENA_EXE", "BREAK_EXE"):
             shutil.copy(os.environ[variable], cls.drive_c)
         os.makedirs(os.path.join(cls.drive_c, "ARENA"))
-        os.makedirs(os.path.join(cls.drive_c, "BREAK"))
+        write(cls.drive_c, "BREAK/SCREEN.BBS", OLD_SCREEN)
         standard_host(os.path.join(cls.drive_c, "HELP"))
         cls.linux_help = subprocess.run([linux_program(VORLUX), "--help"], capture_output=True,
                                         check=True, timeout=20).stdout
@@ -547,8 +550,13 @@ class DosEditionsTest(unittest.TestCase):
         self.assertEqual(os.listdir(os.path.join(help_dir, "ZELDOR", "DISPLAY")), ["NUMBER.BBS"])
 
     def test_ctrl_c_is_held_and_dos_gets_its_handler_back(self):
-        self.assertEqual(read_file(os.path.join(self.drive_c, "BREAK"), "OUT.TXT"),
-                         b"held\r\nwent on\r\nseen\r\ngiven back\r\nnone the second time\r\n")
+        directory = os.path.join(self.drive_c, "BREAK")
+        self.assertEqual(read_file(directory, "OUT.TXT"),
+                         b"held\r\nwent on\r\nseen\r\ngiven back\r\nnone the second time\r\n"
+                         b"replacing\r\n")
+        # The Ctrl-C during the replacement ended the program after it.
+        self.assertEqual(read_file(directory, "SCREEN.BBS"), b"new screen\r\n")
+        self.assertEqual(sorted(os.listdir(directory)), ["OUT.TXT", "SCREEN.BBS"])
 
     def test_the_heap_reuses_memory_and_ends_clearly_when_it_runs_out(self):
         arena = os.path.join(self.drive_c, "ARENA")
