@@ -22,7 +22,8 @@ struct Registers {
   std::uint16_t di = 0;
 };
 
-// True when DOS reports success (carry clear).
+// True when DOS reports success (carry clear), for the calls that report
+// through the carry flag; a few (AH=36h) leave it alone.
 inline bool int21(Registers& r) {
   bool carry;
   asm volatile("int $0x21"
@@ -94,7 +95,6 @@ inline bool isDeviceHandle(std::uint16_t handle) {
 constexpr std::uint16_t openReadDenyNone = 0x3D40;
 constexpr std::uint16_t openWriteDenyNone = 0x3D41;
 constexpr std::uint16_t openReadWriteDenyNone = 0x3D42;
-constexpr std::uint16_t maxTransfer = 0x8000;  // bytes per read or write call
 
 // Names are ASCIZ, as a std::string's data() is.
 inline bool openHandle(std::uint16_t mode, const char* name, std::uint16_t& handle,
@@ -129,6 +129,8 @@ inline bool closeHandle(std::uint16_t handle) {
   r.bx = handle;
   return int21(r);
 }
+
+constexpr std::uint16_t maxTransfer = 0x8000;  // bytes per read or write call
 
 // Reads up to `buffer.size()` bytes (at most `maxTransfer`); `count` is 0 at
 // the end of the file.

@@ -266,10 +266,12 @@ class DosReplacement final : public ReplacementPrimitives {
     std::uint32_t size = 0;
     if (!seekTo(handle_, 0, 2, size)) return false;
     if (length <= size) return true;
+    // AH=36h leaves the carry flag alone: only AX=FFFFh says it failed.
     Registers r;
     r.ax = 0x3600;
     r.dx = driveNumber();
-    if (!int21(r) || r.ax == 0xFFFF) return false;
+    int21(r);
+    if (r.ax == 0xFFFF) return false;
     const std::uint32_t free = static_cast<std::uint32_t>(r.ax) * r.bx * r.cx;
     return length - size <= free;
   }
