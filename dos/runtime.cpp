@@ -13,6 +13,7 @@
 namespace {
 
 constexpr std::uint8_t failureStatus = 255;
+constexpr std::string_view notEnoughMemory = "Not enough memory\r\n";
 
 [[noreturn]] void fail(std::string_view message) {
   vorlux::dos::writeAll(2, message);
@@ -34,7 +35,7 @@ constexpr std::size_t headerSize = 4;
 static_assert(sizeof(Block) <= headerSize);
 
 Block* blockAt(char* at) { return reinterpret_cast<Block*>(at); }
-char* next(Block* block) { return reinterpret_cast<char*>(block) + headerSize + block->size; }
+char* blockAfter(Block* block) { return reinterpret_cast<char*>(block) + headerSize + block->size; }
 
 bool arenaReady = false;
 
@@ -48,14 +49,14 @@ void prepareArena() {
 void* allocate(std::size_t size) {
   if (!arenaReady) prepareArena();
   // Also keeps the rounding below from wrapping.
-  if (size > static_cast<std::size_t>(__arena_end - __arena_start)) fail("Not enough memory\r\n");
+  if (size > static_cast<std::size_t>(__arena_end - __arena_start)) fail(notEnoughMemory);
   const std::size_t wanted = (size + 3) & ~std::size_t{3};
-  for (char* at = __arena_start; at < __arena_end; at = next(blockAt(at))) {
+  for (char* at = __arena_start; at < __arena_end; at = blockAfter(blockAt(at))) {
     Block* block = blockAt(at);
     if (!block->free) continue;
-    while (next(block) < __arena_end && blockAt(next(block))->free) {
+    while (blockAfter(block) < __arena_end && blockAt(blockAfter(block))->free) {
       block->size =
-          static_cast<std::uint16_t>(block->size + headerSize + blockAt(next(block))->size);
+          static_cast<std::uint16_t>(block->size + headerSize + blockAt(blockAfter(block))->size);
     }
     if (block->size < wanted) continue;
     if (block->size >= wanted + headerSize + 4) {
@@ -67,7 +68,7 @@ void* allocate(std::size_t size) {
     block->free = false;
     return at + headerSize;
   }
-  fail("Not enough memory\r\n");
+  fail(notEnoughMemory);
 }
 
 void release(void* pointer) {
@@ -183,7 +184,7 @@ namespace std {
 [[noreturn]] void __throw_out_of_range(const char*) { fail("Out of range\r\n"); }
 [[noreturn]] void __throw_out_of_range_fmt(const char*, ...) { fail("Out of range\r\n"); }
 [[noreturn]] void __throw_invalid_argument(const char*) { fail("Invalid argument\r\n"); }
-[[noreturn]] void __throw_bad_alloc() { fail("Not enough memory\r\n"); }
-[[noreturn]] void __throw_bad_array_new_length() { fail("Not enough memory\r\n"); }
+[[noreturn]] void __throw_bad_alloc() { fail(notEnoughMemory); }
+[[noreturn]] void __throw_bad_array_new_length() { fail(notEnoughMemory); }
 [[noreturn]] void __throw_bad_function_call() { fail("Bad function call\r\n"); }
 }  // namespace std

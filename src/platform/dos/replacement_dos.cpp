@@ -237,21 +237,21 @@ class DosReplacement final : public ReplacementPrimitives {
 
   bool openInPlace() override {
     std::uint16_t error = 0;
-    if (openHandle(dos::openReadWriteDenyNone, target_.c_str(), handle_, error)) return true;
-    return error == dos::fileNotFound && dos::createNew(target_.c_str(), handle_, error);
+    if (openHandle(dos::openReadWriteDenyNone, target_.c_str(), inPlaceHandle_, error)) return true;
+    return error == dos::fileNotFound && dos::createNew(target_.c_str(), inPlaceHandle_, error);
   }
 
   bool readInPlace(std::size_t length, std::string& head, std::size_t& size) override {
     std::uint32_t end = 0;
     std::uint32_t position = 0;
-    if (!seekTo(handle_, 0, 2, end) || !seekTo(handle_, 0, 0, position)) return false;
+    if (!seekTo(inPlaceHandle_, 0, 2, end) || !seekTo(inPlaceHandle_, 0, 0, position)) return false;
     size = end;
     head.clear();
     std::array<char, 512> chunk;
     while (head.size() < length) {
       const std::size_t wanted = length - head.size();
       std::size_t count = 0;
-      if (!dos::readHandle(handle_, std::span(chunk).first(std::min(wanted, chunk.size())),
+      if (!dos::readHandle(inPlaceHandle_, std::span(chunk).first(std::min(wanted, chunk.size())),
                            count)) {
         return false;
       }
@@ -264,7 +264,7 @@ class DosReplacement final : public ReplacementPrimitives {
   // Room for `length` bytes: what the file has, and the drive's free space.
   bool reserveInPlace(std::size_t length) override {
     std::uint32_t size = 0;
-    if (!seekTo(handle_, 0, 2, size)) return false;
+    if (!seekTo(inPlaceHandle_, 0, 2, size)) return false;
     if (length <= size) return true;
     // AH=36h leaves the carry flag alone: only AX=FFFFh says it failed.
     Registers r;
@@ -278,16 +278,16 @@ class DosReplacement final : public ReplacementPrimitives {
 
   bool writeInPlace(std::size_t offset, std::string_view bytes) override {
     std::uint32_t position = 0;
-    return seekTo(handle_, offset, 0, position) && dos::writeAll(handle_, bytes);
+    return seekTo(inPlaceHandle_, offset, 0, position) && dos::writeAll(inPlaceHandle_, bytes);
   }
 
   // A write of no bytes ends the file where the pointer stands.
   bool truncateInPlace(std::size_t length) override {
     std::uint32_t position = 0;
-    return seekTo(handle_, length, 0, position) && dos::writeHandle(handle_, "", 0);
+    return seekTo(inPlaceHandle_, length, 0, position) && dos::writeHandle(inPlaceHandle_, "", 0);
   }
 
-  bool closeInPlace() override { return closeHandle(handle_); }
+  bool closeInPlace() override { return closeHandle(inPlaceHandle_); }
 
   // Only vorlux-view asks why, and it is not built for DOS.
   std::string_view failureReason() const override { return "DOS error"; }
@@ -313,7 +313,7 @@ class DosReplacement final : public ReplacementPrimitives {
   std::string temporary_;
   std::uint16_t temporaryHandle_ = 0;
   bool temporaryOpen_ = false;
-  std::uint16_t handle_ = 0;
+  std::uint16_t inPlaceHandle_ = 0;
   std::uint16_t attributes_ = 0;
 };
 
