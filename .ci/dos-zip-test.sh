@@ -37,11 +37,19 @@ c:
 call \\RUN.BAT
 exit
 CONF
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=$scratch timeout -s KILL 60 \
-  dosbox -conf "$scratch/dosbox.conf" -noconsole -exit >/dev/null 2>&1
-for output in V L; do
-  grep -q 'DONE' "$scratch/c/ZELDOR/$output.TXT"
-done
-grep -q '@X0B10@X09.@X0B0c' "$scratch/c/ZELDOR/V.BBS"
-grep -q '@X0B5@X09.@X0B11' "$scratch/c/ZELDOR/DISPLAY/NUMBER.BBS"
+if ! SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=$scratch timeout -s KILL 60 \
+  dosbox -conf "$scratch/dosbox.conf" -noconsole -exit >/dev/null 2>&1; then
+  echo "$zip: DOSBox failed or took longer than a minute" >&2
+  exit 1
+fi
+check() {
+  if ! grep -q "$1" "$scratch/c/ZELDOR/$2"; then
+    echo "$zip: $2 lacks $1" >&2
+    exit 1
+  fi
+}
+check DONE V.TXT
+check DONE L.TXT
+check '@X0B10@X09.@X0B0c' V.BBS
+check '@X0B5@X09.@X0B11' DISPLAY/NUMBER.BBS
 echo "$zip: both editions ran from it inside DOSBox"

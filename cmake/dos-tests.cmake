@@ -1,8 +1,8 @@
 # The DOS editions' end-to-end suite, run inside DOSBox (tests/dos_test.py),
 # with SCRDUMP.EXE, its helper that saves the text screen after a run, and
 # ARENA.EXE and BREAK.EXE, checks of the runtime's heap and of the Ctrl-C
-# hold. The Linux editions it compares
-# with are built in a tree of their own, with the host's compiler.
+# hold. The Linux editions it compares with are built in a tree of their
+# own, with the host's compiler.
 option(BUILD_TESTING "Build the DOSBox suite's helpers and register the suite" ON)
 if(NOT BUILD_TESTING)
   return()
@@ -32,4 +32,4 @@ add_custom_target(linux_editions ALL
   VERBATIM)
 add_test(NAME dosbox_end_to_end COMMAND ${SYSTEM_PYTHON3} ${PROJECT_SOURCE_DIR}/tests/dos_test.py)
 set_tests_properties(dosbox_end_to_end PROPERTIES ENVIRONMENT
-  "DOSBOX=${DOSBOX};VORLUX_EXE=$<TARGET_FILE:vorlux>;LUX_511_EXE=$<TARGET_FILE:lux-511>;SCRDUMP_EXE=$<TARGET_FILE:scrdump>;ARENA_EXE=$<TARGET_FILE:arena_check>;BREAK_EXE=$<TARGET_FILE:break_check>;VORLUX=${linux_tree}/vorlux;LUX_511=${linux_tree}/lux-511")
+  "DOSBOX=${DOSBOX};VORLUX_EXE=$<TARGET_FILE:vorlux>;LUX_511_EXE=$<TARGET_FILE:lux-511>;SCRDUMP_EXE=$<TARGET_FILE:scrdump>;ARENA_EXE=$<TARGET_FILE:arena_check>;BREAK_EXE=$<TARGET_FILE:break_check>;VORLUX=${linux_tree}/vorlux;LUX_511=${linux_tree}/lux-511;CONFIG_VALUE_LIMIT=${dos_config_value_limit}")

@@ -53,9 +53,7 @@ _start:
 run_init:
   cmpw $__init_array_end, %si
   jae start_main
-  pushl %esi
-  calll *(%si)          /* code built with -m16 returns with retl */
-  popl %esi
+  calll *(%si)          /* code built with -m16 returns with retl and keeps ESI */
   addw $4, %si
   jmp run_init
 start_main:

@@ -1,8 +1,9 @@
 /* A small-model DOS executable: a 32-byte MZ header, made here, then the code
    in a segment of its own starting at offset 0, then one 64 KB segment for
-   data, bss, the heap arena and the stack, which takes the rest. Data starts at offset 0x10 of its
-   segment, so no object has address 0 (a null pointer). No relocations: DOS
-   sets CS and SS from the header, and the start-up code sets DS and ES. */
+   data, bss, the heap arena and the stack, which takes the rest. Data starts
+   at offset 0x10 of its segment, so no object has address 0 (a null
+   pointer). No relocations: DOS sets CS and SS from the header, and the
+   start-up code sets DS and ES. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
@@ -66,5 +67,8 @@ SECTIONS {
   /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) }
 }
 
+/* Written as sums: the linker's arithmetic is unsigned, and a difference
+   below zero would pass. */
 ASSERT(code_size <= 0x10000, "the code does not fit its 64 KB segment")
-ASSERT(stack_top - __arena_end >= min_stack_size, "data and heap leave too little room for the stack")
+ASSERT(__arena_end + min_stack_size <= stack_top, "data and heap leave too little room for the stack")
+ASSERT(SIZEOF(.rel.dyn) == 0, "the executable would need relocations")

@@ -6,17 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string_view>
 
-#include "platform/dos/int21_dos.h"
+#include "platform/dos/calls_dos.h"
 
 namespace {
 
 constexpr std::uint8_t failureStatus = 255;
+constexpr std::string_view notEnoughMemory = "Not enough memory\r\n";
 
-[[noreturn]] void fail(const char* message) {
-  std::uint16_t length = 0;
-  while (message[length] != '\0') ++length;
-  vorlux::dos::writeHandle(2, message, length);
+[[noreturn]] void fail(std::string_view message) {
+  vorlux::dos::writeAll(2, message);
   vorlux::dos::exitProcess(failureStatus);
 }
 
@@ -35,7 +35,7 @@ constexpr std::size_t headerSize = 4;
 static_assert(sizeof(Block) <= headerSize);
 
 Block* blockAt(char* at) { return reinterpret_cast<Block*>(at); }
-char* next(Block* block) { return reinterpret_cast<char*>(block) + headerSize + block->size; }
+char* blockAfter(Block* block) { return reinterpret_cast<char*>(block) + headerSize + block->size; }
 
 bool arenaReady = false;
 
@@ -48,13 +48,15 @@ void prepareArena() {
 
 void* allocate(std::size_t size) {
   if (!arenaReady) prepareArena();
+  // Also keeps the rounding below from wrapping.
+  if (size > static_cast<std::size_t>(__arena_end - __arena_start)) fail(notEnoughMemory);
   const std::size_t wanted = (size + 3) & ~std::size_t{3};
-  for (char* at = __arena_start; at < __arena_end; at = next(blockAt(at))) {
+  for (char* at = __arena_start; at < __arena_end; at = blockAfter(blockAt(at))) {
     Block* block = blockAt(at);
     if (!block->free) continue;
-    while (next(block) < __arena_end && blockAt(next(block))->free) {
+    while (blockAfter(block) < __arena_end && blockAt(blockAfter(block))->free) {
       block->size =
-          static_cast<std::uint16_t>(block->size + headerSize + blockAt(next(block))->size);
+          static_cast<std::uint16_t>(block->size + headerSize + blockAt(blockAfter(block))->size);
     }
     if (block->size < wanted) continue;
     if (block->size >= wanted + headerSize + 4) {
@@ -66,24 +68,18 @@ void* allocate(std::size_t size) {
     block->free = false;
     return at + headerSize;
   }
-  fail("Not enough memory\r\n");
+  fail(notEnoughMemory);
 }
 
 void release(void* pointer) {
   if (pointer != nullptr) blockAt(static_cast<char*>(pointer) - headerSize)->free = true;
 }
 
-// The command tail in the PSP: a length byte at 80h, the text from 81h.
-std::uint8_t pspByte(std::uint16_t offset) {
-  std::uint8_t value;
-  asm volatile("movw psp_segment, %%ax\n\tmovw %%ax, %%fs\n\tmovb %%fs:(%%bx), %%al"
-               : "=a"(value)
-               : "b"(offset)
-               : "memory");
-  return value;
-}
-
+// The command tail in the PSP (crt0.S saves its segment): a length byte at
+// 80h, the text from 81h, ended by a CR.
+extern "C" std::uint16_t psp_segment;
 constexpr std::uint16_t tailLength = 0x80;
+constexpr std::uint16_t tailText = 0x81;
 constexpr std::size_t maxArguments = 64;
 char commandTail[128];
 char emptyName[] = "";
@@ -92,9 +88,11 @@ char* arguments[maxArguments + 2];
 // The words of the command tail, split at blanks and tabs, after an empty
 // program name.
 int splitCommandTail() {
-  std::uint8_t length = pspByte(tailLength);
+  std::uint8_t length = vorlux::dos::farByte(psp_segment, tailLength);
   if (length > 126) length = 126;
-  for (std::uint8_t i = 0; i < length; ++i) commandTail[i] = static_cast<char>(pspByte(0x81 + i));
+  for (std::uint8_t i = 0; i < length; ++i) {
+    commandTail[i] = static_cast<char>(vorlux::dos::farByte(psp_segment, tailText + i));
+  }
   int count = 0;
   arguments[count++] = emptyName;
   for (std::uint8_t i = 0; i < length && count <= static_cast<int>(maxArguments); ++i) {
@@ -186,7 +184,7 @@ namespace std {
 [[noreturn]] void __throw_out_of_range(const char*) { fail("Out of range\r\n"); }
 [[noreturn]] void __throw_out_of_range_fmt(const char*, ...) { fail("Out of range\r\n"); }
 [[noreturn]] void __throw_invalid_argument(const char*) { fail("Invalid argument\r\n"); }
-[[noreturn]] void __throw_bad_alloc() { fail("Not enough memory\r\n"); }
-[[noreturn]] void __throw_bad_array_new_length() { fail("Not enough memory\r\n"); }
+[[noreturn]] void __throw_bad_alloc() { fail(notEnoughMemory); }
+[[noreturn]] void __throw_bad_array_new_length() { fail(notEnoughMemory); }
 [[noreturn]] void __throw_bad_function_call() { fail("Bad function call\r\n"); }
 }  // namespace std

@@ -19,6 +19,7 @@ Environment (set by CTest):
   ARENA_EXE                    the check of the runtime's heap
   BREAK_EXE                    the check of the Ctrl-C hold
   VORLUX, LUX_511              the Linux editions
+  CONFIG_VALUE_LIMIT           the DOS editions' longest config value
 """
 
 import dataclasses
@@ -39,7 +40,6 @@ import time
 import unittest
 
 CRLF = b"\r\n"
-DOS_LINE_LIMIT = 1024  # the DOS editions' longest config line
 SESSION_TIMEOUT = 60
 ROOT_USER = os.geteuid() == 0
 # Run as root, DOSBox could write a file without write permission; as nobody
@@ -101,6 +101,11 @@ class Case:
     on_floppy: bool = False  # the host is on drive A:, a full floppy image
 
 
+def config_value_limit():
+    """The DOS editions' longest config value, as CMake built them."""
+    return int(os.environ["CONFIG_VALUE_LIMIT"])
+
+
 def config_lines(*lines):
     return b"".join(line + CRLF for line in lines)
 
@@ -115,14 +120,14 @@ def config_missing(root, dos):
 
 
 def long_lines(root, dos):
-    # Three lines of 7,000 bytes; DOS keeps the first 1,024 of each, and the
-    # Linux edition is given them so cut.
-    length = DOS_LINE_LIMIT if not dos else 7000
+    # Two lines of 7,000 bytes; DOS keeps the start of each, as long as its
+    # config value limit, and the Linux edition is given them so cut.
+    length = config_value_limit() if not dos else 7000
     standard_host(root, config=config_lines(b"zeldor", b"n" * length, b"a" * length))
 
 
 def long_host_directory(root, dos):
-    length = DOS_LINE_LIMIT if not dos else 3000
+    length = config_value_limit() if not dos else 3000
     standard_host(root, config=config_lines(b"x" * length, b"number", b"A"))
 
 
@@ -398,8 +403,21 @@ def run_dosbox(drive_c, floppy, home):
     except subprocess.TimeoutExpired:
         os.kill(process.pid, signal.SIGKILL)
         process.wait()
-        raise
+        # A Ctrl-C that reached DOS, for one, makes it ask "Terminate batch job
+        # (Y/N)?" of nobody.
+        raise AssertionError(f"DOSBox did not end within {SESSION_TIMEOUT} s: a program hung "
+                             "or DOS waits for an answer") from None
     return time.monotonic() - start
+
+
+def files_under(root):
+    """Every file under `root`, as paths relative to it."""
+    return {os.path.relpath(os.path.join(directory, name), root)
+            for directory, _, names in os.walk(root) for name in names}
+
+
+# What the suite's batch file itself writes in a case's directory.
+SUITE_FILES = {"OUT.TXT", "EL.TXT", "SCREEN.DAT"}
 
 
 def read_file(root, relative):
@@ -414,7 +432,7 @@ class DosEditionsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         for variable in ("DOSBOX", "VORLUX_EXE", "LUX_511_EXE", "SCRDUMP_EXE", "ARENA_EXE",
-                         "BREAK_EXE", "VORLUX", "LUX_511"):
+                         "BREAK_EXE", "VORLUX", "LUX_511", "CONFIG_VALUE_LIMIT"):
             if not os.environ.get(variable):
                 raise unittest.SkipTest(f"{variable} is not set: run this through CTest")
         cls.scratch = tempfile.mkdtemp(prefix="vorlux-dos-")
@@ -426,7 +444,7 @@ class DosEditionsTest(unittest.TestCase):
         for variable in ("VORLUX_EXE", "LUX_511_EXE", "SCRDUMP_EXE", "ARENA_EXE", "BREAK_EXE"):
             shutil.copy(os.environ[variable], cls.drive_c)
         os.makedirs(os.path.join(cls.drive_c, "ARENA"))
-        os.makedirs(os.path.join(cls.drive_c, "BREAK"))
+        write(cls.drive_c, "BREAK/SCREEN.BBS", OLD_SCREEN)
         standard_host(os.path.join(cls.drive_c, "HELP"))
         cls.linux_help = subprocess.run([linux_program(VORLUX), "--help"], capture_output=True,
                                         check=True, timeout=20).stdout
@@ -434,6 +452,7 @@ class DosEditionsTest(unittest.TestCase):
                                            capture_output=True, check=True, timeout=20).stdout
         cls.floppy = None
         cls.linux = {}
+        cls.laid_out = {}
         for case in CASES:
             linux_dir = os.path.join(cls.linux_root, case.name)
             os.makedirs(linux_dir)
@@ -445,6 +464,7 @@ class DosEditionsTest(unittest.TestCase):
             dos_dir = os.path.join(cls.drive_c, case.name)
             os.makedirs(dos_dir)
             case.lay_out(dos_dir, True)
+            cls.laid_out[case.name] = files_under(dos_dir)
             if case.on_floppy:
                 cls.floppy = os.path.join(cls.home, "floppy.img")
                 floppy_image(cls.floppy, os.path.join(cls.scratch, "floppy"))
@@ -497,7 +517,10 @@ class DosEditionsTest(unittest.TestCase):
                                      [b"NUMBER.BBS"])
                     continue
                 if case.dos_display is None:
+                    # Neither edition writes a file of any name.
                     self.assertIsNone(linux)
+                    made = files_under(os.path.join(self.drive_c, case.name)) - SUITE_FILES
+                    self.assertEqual(made, self.laid_out[case.name])
                     continue
                 self.assertIsNotNone(linux)
                 self.assertEqual(self.dos_file(case, case.dos_display), linux)
@@ -505,11 +528,11 @@ class DosEditionsTest(unittest.TestCase):
     def test_no_temporary_is_left(self):
         for case in CASES:
             with self.subTest(case.name):
-                for directory, _, files in os.walk(os.path.join(self.drive_c, case.name)):
-                    left = [name for name in files if name.endswith(".TMP")]
-                    # Only the one that another run might still be writing.
-                    expected = ["VLX00002.TMP"] if case.name == LEFT_TEMPORARIES and left else []
-                    self.assertEqual(left, expected, directory)
+                left = sorted(name for name in files_under(os.path.join(self.drive_c, case.name))
+                              if name.endswith(".TMP"))
+                # Only the one that another run might still be writing.
+                running = os.path.join("ZELDOR", "DISPLAY", "VLX00002.TMP")
+                self.assertEqual(left, [running] if case.name == LEFT_TEMPORARIES else [])
 
     def test_help_and_version(self):
         # The Linux edition's texts, with the DOS command names and "/?".
@@ -527,8 +550,13 @@ class DosEditionsTest(unittest.TestCase):
         self.assertEqual(os.listdir(os.path.join(help_dir, "ZELDOR", "DISPLAY")), ["NUMBER.BBS"])
 
     def test_ctrl_c_is_held_and_dos_gets_its_handler_back(self):
-        self.assertEqual(read_file(os.path.join(self.drive_c, "BREAK"), "OUT.TXT"),
-                         b"held\r\nwent on\r\nseen\r\ngiven back\r\nnone the second time\r\n")
+        directory = os.path.join(self.drive_c, "BREAK")
+        self.assertEqual(read_file(directory, "OUT.TXT"),
+                         b"held\r\nwent on\r\nseen\r\ngiven back\r\nnone the second time\r\n"
+                         b"replacing\r\n")
+        # The Ctrl-C during the replacement ended the program after it.
+        self.assertEqual(read_file(directory, "SCREEN.BBS"), b"new screen\r\n")
+        self.assertEqual(sorted(os.listdir(directory)), ["OUT.TXT", "SCREEN.BBS"])
 
     def test_the_heap_reuses_memory_and_ends_clearly_when_it_runs_out(self):
         arena = os.path.join(self.drive_c, "ARENA")

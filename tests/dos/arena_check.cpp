@@ -5,15 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dos/int21_dos.h"
+#include "platform/dos/calls_dos.h"
 
 namespace {
 
 char* volatile lastBlock;
 
-void say(std::string_view text) {
-  vorlux::dos::writeHandle(1, text.data(), static_cast<std::uint16_t>(text.size()));
-}
+void say(std::string_view text) { vorlux::dos::writeAll(1, text); }
 
 }  // namespace
 

@@ -1,32 +1,33 @@
 // BREAK.EXE, a check of the DOS platform's Ctrl-C hold for the DOSBox suite:
 // while held, a Ctrl-C (INT 23h, raised here as DOS raises it) is recorded
 // and the program goes on; releasing gives DOS its own handler back and says
-// that one came. Prints what it saw.
+// that one came. Prints what it saw. Last, SCREEN.BBS is replaced with a
+// Ctrl-C half-way through writing it: the program must end right after the
+// replacement, with the new screen whole and no temporary left.
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos/int21_dos.h"
+#include "platform/dos/calls_dos.h"
+#include "platform/dos/replacement_dos.h"
 
 namespace {
 
-void say(std::string_view text) {
-  vorlux::dos::writeHandle(1, text.data(), static_cast<std::uint16_t>(text.size()));
-}
+struct InterruptedContent : vorlux::ContentProducer {
+  bool produce(vorlux::ByteSink& sink) override {
+    if (!sink.write("new ")) return false;
+    asm volatile("int $0x23" : : : "memory");
+    return sink.write("screen\r\n");
+  }
+};
 
-std::uint32_t breakVector() {
-  std::uint16_t segment;
-  std::uint16_t offset;
-  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %%cx\n\tpopw %%es"
-               : "=c"(segment), "=b"(offset)
-               : "a"(std::uint16_t{0x3523})
-               : "memory");
-  return static_cast<std::uint32_t>(segment) << 16 | offset;
-}
+void say(std::string_view text) { vorlux::dos::writeAll(1, text); }
+
+vorlux::dos::Vector breakVector() { return vorlux::dos::interruptVector(0x23); }
 
 }  // namespace
 
 int main() {
-  const std::uint32_t dosHandler = breakVector();
+  const vorlux::dos::Vector dosHandler = breakVector();
   vorlux::dos::holdBreak();
   say(breakVector() != dosHandler ? "held\r\n" : "not held\r\n");
   asm volatile("int $0x23" : : : "memory");
@@ -35,5 +36,9 @@ int main() {
   say(breakVector() == dosHandler ? "given back\r\n" : "not given back\r\n");
   vorlux::dos::holdBreak();
   say(vorlux::dos::releaseBreak() ? "seen again\r\n" : "none the second time\r\n");
+  say("replacing\r\n");
+  InterruptedContent content;
+  vorlux::replaceWhole(*vorlux::dosPrimitives("SCREEN.BBS", false), content);
+  say("not ended by the Ctrl-C\r\n");
   return 0;
 }

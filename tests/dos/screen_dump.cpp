@@ -5,43 +5,32 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/dos/int21_dos.h"
+#include "platform/dos/calls_dos.h"
 
 namespace {
 
+constexpr std::uint16_t videoSegment = 0xB800;
 constexpr std::uint16_t screenBytes = 80 * 25 * 2;
-
-std::uint8_t videoByte(std::uint16_t offset) {
-  std::uint8_t value;
-  asm volatile("movw $0xB800, %%ax\n\tmovw %%ax, %%fs\n\tmovb %%fs:(%%bx), %%al"
-               : "=a"(value)
-               : "b"(offset)
-               : "memory");
-  return value;
-}
 
 }  // namespace
 
 int main() {
   static std::array<char, screenBytes + 2> dump;
-  for (std::uint16_t i = 0; i < screenBytes; ++i) dump[i] = static_cast<char>(videoByte(i));
-  std::uint16_t ax = 0x0300;
-  std::uint16_t bx = 0;
-  std::uint16_t cx = 0;
-  std::uint16_t dx = 0;
-  asm volatile("int $0x10" : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx) : : "memory");
-  dump[screenBytes] = static_cast<char>(dx >> 8);
-  dump[screenBytes + 1] = static_cast<char>(dx & 0xFF);
+  for (std::uint16_t i = 0; i < screenBytes; ++i) {
+    dump[i] = static_cast<char>(vorlux::dos::farByte(videoSegment, i));
+  }
+  vorlux::dos::Registers r;
+  r.ax = 0x0300;  // the cursor of page 0
+  vorlux::dos::int10(r);
+  dump[screenBytes] = static_cast<char>(r.dx >> 8);
+  dump[screenBytes + 1] = static_cast<char>(r.dx & 0xFF);
 
   static const char name[] = "SCREEN.DAT";
-  vorlux::dos::Registers r;
-  r.ax = 0x3C00;
+  r = {};
+  r.ax = 0x3C00;  // create, or empty an existing file
   r.dx = vorlux::dos::offsetOf(name);
   if (!vorlux::dos::int21(r)) return 1;
   const std::uint16_t handle = r.ax;
-  const bool written = vorlux::dos::writeHandle(handle, dump.data(), dump.size());
-  r = {};
-  r.ax = 0x3E00;
-  r.bx = handle;
-  return vorlux::dos::int21(r) && written ? 0 : 1;
+  const bool written = vorlux::dos::writeAll(handle, std::string_view(dump.data(), dump.size()));
+  return vorlux::dos::closeHandle(handle) && written ? 0 : 1;
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos/int21_dos.h"
+#include "platform/dos/calls_dos.h"
 #include "platform/dos/replacement_dos.h"
 #include "platform/native.h"
 
@@ -20,10 +20,10 @@ class DosFileSystem final : public FileSystem {
   DosFileSystem() { inputs_.reserve(2); }
 
   bool openForReading(std::string_view path, FileHandle& file) override {
-    const std::string name = dos::asciz(path);
+    const std::string name(path);
     std::uint16_t handle = 0;
     std::uint16_t error = 0;
-    if (!dos::openHandle(dos::openReadDenyNone, name, handle, error)) return false;
+    if (!dos::openHandle(dos::openReadDenyNone, name.c_str(), handle, error)) return false;
     // Reading CON would wait for the keyboard.
     if (dos::isDeviceHandle(handle)) {
       dos::closeHandle(handle);
@@ -36,15 +36,7 @@ class DosFileSystem final : public FileSystem {
   }
 
   bool read(FileHandle file, std::span<char> buffer, std::size_t& count) override {
-    dos::Registers r;
-    r.ax = 0x3F00;
-    r.bx = static_cast<std::uint16_t>(file.id);
-    r.cx = static_cast<std::uint16_t>(buffer.size() < dos::maxTransfer ? buffer.size()
-                                                                       : dos::maxTransfer);
-    r.dx = dos::offsetOf(buffer.data());
-    if (!dos::int21(r)) return false;
-    count = r.ax;
-    return true;
+    return dos::readHandle(static_cast<std::uint16_t>(file.id), buffer, count);
   }
 
   bool close(FileHandle file) override {
@@ -52,7 +44,7 @@ class DosFileSystem final : public FileSystem {
   }
 
   bool replaceFile(std::string_view path, std::string_view content) override {
-    const std::string canonical = dos::trueName(dos::asciz(path));
+    const std::string canonical = dos::trueName(std::string(path));
     const bool input = !canonical.empty() && isInput(canonical);
     return succeeded(replaceWhole(*dosPrimitives(path, input), content));
   }

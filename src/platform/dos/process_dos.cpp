@@ -8,12 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos/int21_dos.h"
+#include "platform/dos/calls_dos.h"
 #include "platform/native.h"
 
 // The interrupt handlers run with DOS's own DS, so their flag lives in the
 // code segment. INT 24h answers "fail" where DOS allows it, "ignore" where
-// only that is allowed, instead of asking "Abort, Retry, Fail?".
+// only that is allowed, and otherwise "fail", which DOS takes as "abort"
+// and ends the program: it never asks "Abort, Retry, Fail?".
 asm(R"(
   .pushsection .text.dos_handlers, "ax"
   .globl vorlux_critical_error
@@ -49,41 +50,15 @@ std::optional<std::string> findDosStyleName(std::string_view) { return std::null
 
 namespace {
 
-struct Vector {
-  std::uint16_t segment;
-  std::uint16_t offset;
-};
-
-Vector vectorOf(std::uint8_t number) {
-  Vector vector;
-  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %%cx\n\tpopw %%es"
-               : "=c"(vector.segment), "=b"(vector.offset)
-               : "a"(static_cast<std::uint16_t>(0x3500 | number))
-               : "memory");
-  return vector;
-}
-
-void setVector(std::uint8_t number, Vector vector) {
-  asm volatile("pushw %%ds\n\tmovw %%cx, %%ds\n\tint $0x21\n\tpopw %%ds"
-               :
-               : "a"(static_cast<std::uint16_t>(0x2500 | number)), "c"(vector.segment),
-                 "d"(vector.offset)
-               : "memory");
-}
-
 std::uint16_t codeSegment() {
   std::uint16_t segment;
   asm("movw %%cs, %0" : "=r"(segment));
   return segment;
 }
 
-std::uint16_t codeOffset(const char* label) {
-  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(label));
-}
-
 constexpr std::uint8_t breakInterrupt = 0x23;
 constexpr std::uint8_t criticalErrorInterrupt = 0x24;
-Vector dosBreakHandler{};
+dos::Vector dosBreakHandler{};
 
 }  // namespace
 
@@ -91,12 +66,12 @@ namespace dos {
 
 void holdBreak() {
   asm volatile("movb $0, %%cs:vorlux_break_seen" : : : "memory");
-  dosBreakHandler = vectorOf(breakInterrupt);
-  setVector(breakInterrupt, {codeSegment(), codeOffset(vorlux_break_handler)});
+  dosBreakHandler = interruptVector(breakInterrupt);
+  setInterruptVector(breakInterrupt, {codeSegment(), offsetOf(vorlux_break_handler)});
 }
 
 bool releaseBreak() {
-  setVector(breakInterrupt, dosBreakHandler);
+  setInterruptVector(breakInterrupt, dosBreakHandler);
   std::uint8_t seen;
   asm volatile("movb %%cs:vorlux_break_seen, %0" : "=q"(seen) : : "memory");
   return seen != 0;
@@ -105,16 +80,16 @@ bool releaseBreak() {
 }  // namespace dos
 
 void prepareProcess() {
-  setVector(criticalErrorInterrupt, {codeSegment(), codeOffset(vorlux_critical_error)});
-  // DOS hands out the lowest free handle, so they are filled in order.
-  static const char nul[] = "NUL";
+  dos::setInterruptVector(criticalErrorInterrupt,
+                          {codeSegment(), dos::offsetOf(vorlux_critical_error)});
+  // DOS hands out the lowest free handle, so they are filled in order. Where
+  // NUL cannot be opened (no handle left), no file of the run can be either.
   for (std::uint16_t handle = 0; handle < 3; ++handle) {
     std::uint16_t information = 0;
     if (dos::deviceInformation(handle, information)) continue;
-    dos::Registers r;
-    r.ax = 0x3D42;  // read and write, deny none
-    r.dx = dos::offsetOf(nul);
-    dos::int21(r);
+    std::uint16_t nul = 0;
+    std::uint16_t error = 0;
+    dos::openHandle(dos::openReadWriteDenyNone, "NUL", nul, error);
   }
 }
 

@@ -4,18 +4,18 @@
 // cut one. Temporaries are made with create-new under names formed here.
 #include "platform/dos/replacement_dos.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/dos/int21_dos.h"
+#include "platform/dos/calls_dos.h"
 
 namespace vorlux {
 namespace {
 
-using dos::asciz;
 using dos::closeHandle;
 using dos::int21;
 using dos::offsetOf;
@@ -25,13 +25,12 @@ using dos::Registers;
 constexpr std::uint16_t readOnlyAttribute = 0x01;
 constexpr std::uint16_t keptAttributes = 0x26;  // hidden, system, archive
 constexpr std::uint16_t archiveAttribute = 0x20;
-constexpr std::uint16_t diskFull = 0x27;
 constexpr int maxTemporaryAttempts = 100;
 
 bool attributesOf(const std::string& name, std::uint16_t& attributes) {
   Registers r;
   r.ax = 0x4300;
-  r.dx = offsetOf(name.data());
+  r.dx = offsetOf(name.c_str());
   if (!int21(r)) return false;
   attributes = r.cx;
   return true;
@@ -41,14 +40,14 @@ bool setAttributes(const std::string& name, std::uint16_t attributes) {
   Registers r;
   r.ax = 0x4301;
   r.cx = attributes;
-  r.dx = offsetOf(name.data());
+  r.dx = offsetOf(name.c_str());
   return int21(r);
 }
 
 bool removeFile(const std::string& name) {
   Registers r;
   r.ax = 0x4100;
-  r.dx = offsetOf(name.data());
+  r.dx = offsetOf(name.c_str());
   return int21(r);
 }
 
@@ -61,17 +60,6 @@ bool seekTo(std::uint16_t handle, std::uint32_t offset, std::uint16_t whence,
   r.dx = static_cast<std::uint16_t>(offset);
   if (!int21(r)) return false;
   position = (static_cast<std::uint32_t>(r.dx) << 16) | r.ax;
-  return true;
-}
-
-// Writes all of `bytes`; a disk that fills up takes fewer, which fails.
-bool writeAll(std::uint16_t handle, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const auto count = static_cast<std::uint16_t>(
-        bytes.size() < dos::maxTransfer ? bytes.size() : dos::maxTransfer);
-    if (!dos::writeHandle(handle, bytes.data(), count)) return false;
-    bytes.remove_prefix(count);
-  }
   return true;
 }
 
@@ -107,25 +95,6 @@ std::uint32_t secondsNow() {
                           time.dx >> 8);
 }
 
-std::string_view reasonOf(std::uint16_t error) {
-  switch (error) {
-    case dos::fileNotFound:
-      return "File not found";
-    case dos::pathNotFound:
-      return "Path not found";
-    case 4:
-      return "Too many open files";
-    case dos::accessDenied:
-      return "Access denied";
-    case dos::fileExists:
-      return "File exists";
-    case diskFull:
-      return "Disk full";
-    default:
-      return "DOS error";
-  }
-}
-
 // A number that differs from run to run and from node to node: the BIOS
 // clock's ticks since midnight, read from the BIOS data area (0040:006C).
 // INT 1Ah would clear the flag that tells DOS a day has passed.
@@ -141,7 +110,7 @@ std::uint32_t clockTicks() {
 // The DOS steps of replacing one file.
 class DosReplacement final : public ReplacementPrimitives {
  public:
-  DosReplacement(std::string_view path, bool isInput) : target_(asciz(path)), isInput_(isInput) {
+  DosReplacement(std::string_view path, bool isInput) : target_(path), isInput_(isInput) {
     const auto separator = path.find_last_of("\\/:");
     directory_.assign(path.substr(0, separator == std::string_view::npos ? 0 : separator + 1));
   }
@@ -151,8 +120,7 @@ class DosReplacement final : public ReplacementPrimitives {
     info.isInput = isInput_;
     std::uint16_t handle = 0;
     std::uint16_t error = 0;
-    if (!openHandle(dos::openReadDenyNone, target_, handle, error)) {
-      failure_ = error;
+    if (!openHandle(dos::openReadDenyNone, target_.c_str(), handle, error)) {
       // A directory, or a name DOS refuses.
       info.kind = error == dos::fileNotFound || error == dos::pathNotFound ? TargetKind::missing
                                                                            : TargetKind::refused;
@@ -170,8 +138,7 @@ class DosReplacement final : public ReplacementPrimitives {
     // they refuse to open for writing a file their host may not write.
     if (attributesOf(target_, attributes_) && (attributes_ & readOnlyAttribute) != 0) {
       info.readOnly = true;
-    } else if (!openHandle(dos::openWriteDenyNone, target_, handle, error)) {
-      failure_ = error;
+    } else if (!openHandle(dos::openWriteDenyNone, target_.c_str(), handle, error)) {
       info.readOnly = true;
     } else {
       closeHandle(handle);
@@ -179,27 +146,28 @@ class DosReplacement final : public ReplacementPrimitives {
     return info;
   }
 
-  // Find first and next (AH=4Eh, 4Fh) list them through the DTA.
+  // Find first and next (AH=4Eh, 4Fh) list them through the DTA, which stays
+  // set after this returns: it is kept off the stack.
   void removeStaleTemporaries() override {
-    std::array<char, 43> found{};
+    static std::array<char, 43> found;
     Registers r;
     r.ax = 0x1A00;
     r.dx = offsetOf(found.data());
     int21(r);
-    const std::string pattern = asciz(directory_ + "VLX?????.TMP");
+    const std::string pattern = directory_ + "VLX?????.TMP";
     const std::uint32_t now = secondsNow();
     std::vector<std::string> stale;
     r = {};
     r.ax = 0x4E00;
     r.cx = 0;
-    r.dx = offsetOf(pattern.data());
+    r.dx = offsetOf(pattern.c_str());
     for (bool more = int21(r); more; more = int21(r)) {
       const std::string_view name(found.data() + 0x1E);
       const auto time = static_cast<std::uint16_t>(byteAt(found, 0x16) | byteAt(found, 0x17) << 8);
       const auto date = static_cast<std::uint16_t>(byteAt(found, 0x18) | byteAt(found, 0x19) << 8);
       const std::uint32_t made = secondsOf(date, time);
       if (isTemporaryName(name) && made < now && now - made > staleTemporaryAge) {
-        stale.push_back(asciz(directory_ + std::string(name)));
+        stale.push_back(directory_ + std::string(name));
       }
       r = {};
       r.ax = 0x4F00;
@@ -218,25 +186,20 @@ class DosReplacement final : public ReplacementPrimitives {
   bool makeTemporary() override {
     const std::uint32_t start = clockTicks();
     for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt) {
-      temporary_ = asciz(directory_ + temporaryName(start + attempt));
-      Registers r;
-      r.ax = 0x5B00;
-      r.cx = 0;
-      r.dx = offsetOf(temporary_.data());
-      if (int21(r)) {
-        temporaryHandle_ = r.ax;
+      temporary_ = directory_ + temporaryName(start + attempt);
+      std::uint16_t error = 0;
+      if (dos::createNew(temporary_.c_str(), temporaryHandle_, error)) {
         temporaryOpen_ = true;
         return true;
       }
-      failure_ = r.ax;
-      if (r.ax != dos::fileExists) break;
+      if (error != dos::fileExists) break;
     }
     temporary_.clear();
     return false;
   }
 
   bool writeTemporary(std::string_view bytes) override {
-    return record(writeAll(temporaryHandle_, bytes));
+    return dos::writeAll(temporaryHandle_, bytes);
   }
 
   MetadataKept copyMetadata() override {
@@ -250,7 +213,7 @@ class DosReplacement final : public ReplacementPrimitives {
 
   bool closeTemporary() override {
     temporaryOpen_ = false;
-    return record(closeHandle(temporaryHandle_));
+    return closeHandle(temporaryHandle_);
   }
 
   // Remove, then rename: DOS's rename (AH=56h) refuses an existing name.
@@ -258,12 +221,9 @@ class DosReplacement final : public ReplacementPrimitives {
     if (!removeFile(target_) && !missing()) return false;
     Registers r;
     r.ax = 0x5600;
-    r.dx = offsetOf(temporary_.data());
-    r.di = offsetOf(target_.data());
-    if (!int21(r)) {
-      failure_ = r.ax;
-      return false;
-    }
+    r.dx = offsetOf(temporary_.c_str());
+    r.di = offsetOf(target_.c_str());
+    if (!int21(r)) return false;
     temporary_.clear();
     return true;
   }
@@ -277,38 +237,26 @@ class DosReplacement final : public ReplacementPrimitives {
 
   bool openInPlace() override {
     std::uint16_t error = 0;
-    if (openHandle(dos::openReadWriteDenyNone, target_, handle_, error)) return true;
-    failure_ = error;
-    if (error != dos::fileNotFound) return false;
-    Registers r;
-    r.ax = 0x5B00;
-    r.cx = 0;
-    r.dx = offsetOf(target_.data());
-    if (!int21(r)) {
-      failure_ = r.ax;
-      return false;
-    }
-    handle_ = r.ax;
-    return true;
+    if (openHandle(dos::openReadWriteDenyNone, target_.c_str(), inPlaceHandle_, error)) return true;
+    return error == dos::fileNotFound && dos::createNew(target_.c_str(), inPlaceHandle_, error);
   }
 
   bool readInPlace(std::size_t length, std::string& head, std::size_t& size) override {
     std::uint32_t end = 0;
     std::uint32_t position = 0;
-    if (!seekTo(handle_, 0, 2, end) || !seekTo(handle_, 0, 0, position)) return false;
+    if (!seekTo(inPlaceHandle_, 0, 2, end) || !seekTo(inPlaceHandle_, 0, 0, position)) return false;
     size = end;
     head.clear();
     std::array<char, 512> chunk;
     while (head.size() < length) {
       const std::size_t wanted = length - head.size();
-      Registers r;
-      r.ax = 0x3F00;
-      r.bx = handle_;
-      r.cx = static_cast<std::uint16_t>(wanted < chunk.size() ? wanted : chunk.size());
-      r.dx = offsetOf(chunk.data());
-      if (!int21(r)) return record(false, r.ax);
-      if (r.ax == 0) break;
-      head.append(chunk.data(), r.ax);
+      std::size_t count = 0;
+      if (!dos::readHandle(inPlaceHandle_, std::span(chunk).first(std::min(wanted, chunk.size())),
+                           count)) {
+        return false;
+      }
+      if (count == 0) break;
+      head.append(chunk.data(), count);
     }
     return true;
   }
@@ -316,37 +264,35 @@ class DosReplacement final : public ReplacementPrimitives {
   // Room for `length` bytes: what the file has, and the drive's free space.
   bool reserveInPlace(std::size_t length) override {
     std::uint32_t size = 0;
-    if (!seekTo(handle_, 0, 2, size)) return false;
+    if (!seekTo(inPlaceHandle_, 0, 2, size)) return false;
     if (length <= size) return true;
+    // AH=36h leaves the carry flag alone: only AX=FFFFh says it failed.
     Registers r;
     r.ax = 0x3600;
     r.dx = driveNumber();
-    if (!int21(r) || r.ax == 0xFFFF) return false;
+    int21(r);
+    if (r.ax == 0xFFFF) return false;
     const std::uint32_t free = static_cast<std::uint32_t>(r.ax) * r.bx * r.cx;
-    return record(length - size <= free, diskFull);
+    return length - size <= free;
   }
 
   bool writeInPlace(std::size_t offset, std::string_view bytes) override {
     std::uint32_t position = 0;
-    return seekTo(handle_, offset, 0, position) && record(writeAll(handle_, bytes), diskFull);
+    return seekTo(inPlaceHandle_, offset, 0, position) && dos::writeAll(inPlaceHandle_, bytes);
   }
 
   // A write of no bytes ends the file where the pointer stands.
   bool truncateInPlace(std::size_t length) override {
     std::uint32_t position = 0;
-    return seekTo(handle_, length, 0, position) && dos::writeHandle(handle_, "", 0);
+    return seekTo(inPlaceHandle_, length, 0, position) && dos::writeHandle(inPlaceHandle_, "", 0);
   }
 
-  bool closeInPlace() override { return closeHandle(handle_); }
+  bool closeInPlace() override { return closeHandle(inPlaceHandle_); }
 
-  std::string_view failureReason() const override { return reasonOf(failure_); }
+  // Only vorlux-view asks why, and it is not built for DOS.
+  std::string_view failureReason() const override { return "DOS error"; }
 
  private:
-  bool record(bool succeeded, std::uint16_t error = diskFull) {
-    if (!succeeded) failure_ = error;
-    return succeeded;
-  }
-
   bool missing() const {
     std::uint16_t attributes = 0;
     return !attributesOf(target_, attributes);
@@ -367,9 +313,8 @@ class DosReplacement final : public ReplacementPrimitives {
   std::string temporary_;
   std::uint16_t temporaryHandle_ = 0;
   bool temporaryOpen_ = false;
-  std::uint16_t handle_ = 0;
+  std::uint16_t inPlaceHandle_ = 0;
   std::uint16_t attributes_ = 0;
-  std::uint16_t failure_ = 0;
 };
 
 }  // namespace

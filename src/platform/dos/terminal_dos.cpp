@@ -5,7 +5,7 @@
 // output gets the plain bytes, CR LF at each line end.
 #include <cstdint>
 
-#include "platform/dos/int21_dos.h"
+#include "platform/dos/calls_dos.h"
 #include "platform/native.h"
 
 namespace vorlux {
@@ -13,32 +13,33 @@ namespace {
 
 constexpr std::uint8_t blankAttribute = 0x07;  // light grey on black, DOS's own
 
-// A byte of the BIOS data area (segment 40h).
-std::uint8_t biosByte(std::uint16_t offset) {
-  std::uint8_t value;
-  asm volatile("movw $0x40, %%ax\n\tmovw %%ax, %%fs\n\tmovb %%fs:(%%bx), %%al"
-               : "=a"(value)
-               : "b"(offset)
-               : "memory");
-  return value;
-}
+constexpr std::uint16_t biosDataSegment = 0x40;
 
 void video(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx) {
-  asm volatile("int $0x10" : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx) : : "memory");
+  dos::Registers r;
+  r.ax = ax;
+  r.bx = bx;
+  r.cx = cx;
+  r.dx = dx;
+  dos::int10(r);
 }
 
 class BiosScreen {
  public:
-  BiosScreen() : page_(biosByte(0x62)), columns_(biosByte(0x4A)), rows_(biosByte(0x84) + 1) {
+  // The active page, the screen's size and the cursor, from the BIOS data
+  // area and AH=03h.
+  BiosScreen()
+      : page_(dos::farByte(biosDataSegment, 0x62)),
+        columns_(dos::farByte(biosDataSegment, 0x4A)),
+        rows_(dos::farByte(biosDataSegment, 0x84) + 1) {
     if (columns_ == 0) columns_ = 80;
     if (rows_ < 2) rows_ = 25;  // BIOSes before the EGA keep no row count
-    std::uint16_t ax = 0x0300;
-    std::uint16_t bx = static_cast<std::uint16_t>(page_ << 8);
-    std::uint16_t cx = 0;
-    std::uint16_t dx = 0;
-    asm volatile("int $0x10" : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx) : : "memory");
-    row_ = dx >> 8;
-    column_ = dx & 0xFF;
+    dos::Registers r;
+    r.ax = 0x0300;
+    r.bx = static_cast<std::uint16_t>(page_ << 8);
+    dos::int10(r);
+    row_ = r.dx >> 8;
+    column_ = r.dx & 0xFF;
   }
 
   void write(std::string_view text, std::uint8_t attribute) {
@@ -90,21 +91,16 @@ bool writesToConsole() {
          (information & dos::isConsoleOutput) != 0;
 }
 
-void writePlain(std::string_view bytes) {
-  constexpr std::size_t chunk = 0x4000;
-  while (!bytes.empty()) {
-    const std::size_t count = bytes.size() < chunk ? bytes.size() : chunk;
-    if (!dos::writeHandle(1, bytes.data(), static_cast<std::uint16_t>(count))) return;
-    bytes.remove_prefix(count);
-  }
-}
-
 class DosTerminal final : public Terminal {
  public:
   std::string_view lineEnd() const override { return "\r\n"; }
 
   void show(const ConsoleOutput& output) override {
-    if (!console_) return writePlain(output.text);
+    // A failed write has nowhere to be reported: standard error stays silent.
+    if (!console_) {
+      dos::writeAll(1, output.text);
+      return;
+    }
     BiosScreen screen;
     std::size_t shown = 0;
     for (const ConsoleOutput::ColourChange& change : output.colours) {

@@ -1,0 +1,211 @@
+// The DOS (INT 21h) and video BIOS (INT 10h) calls of the DOS platform, its
+// runtime and the DOSBox suite's helpers, and reads of memory outside the
+// data segment. Code built with -m16 keeps DS, ES and SS on the one data
+// segment, so a pointer is an offset in it. A DOS call's carry flag says it
+// failed, with the DOS error code in AX.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vorlux::dos {
+
+struct Registers {
+  std::uint16_t ax = 0;
+  std::uint16_t bx = 0;
+  std::uint16_t cx = 0;
+  std::uint16_t dx = 0;
+  std::uint16_t si = 0;
+  std::uint16_t di = 0;
+};
+
+// True when DOS reports success (carry clear), for the calls that report
+// through the carry flag; a few (AH=36h) leave it alone.
+inline bool int21(Registers& r) {
+  bool carry;
+  asm volatile("int $0x21"
+               : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
+                 "+D"(r.di)
+               :
+               : "memory");
+  return !carry;
+}
+
+// Some BIOSes lose BP in a video call (the scroll of the first PC's), so it
+// is kept here.
+inline void int10(Registers& r) {
+  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
+               :
+               : "memory");
+}
+
+// The offset of a data object (or of a label in the code segment), as DOS
+// takes it in DX, SI or DI.
+inline std::uint16_t offsetOf(const void* object) {
+  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(object));
+}
+
+// A byte at segment:offset, outside the data segment (the PSP, the BIOS data
+// area, video memory).
+inline std::uint8_t farByte(std::uint16_t segment, std::uint16_t offset) {
+  std::uint8_t value;
+  asm volatile("movw %%ax, %%fs\n\tmovb %%fs:(%%bx), %%al"
+               : "=a"(value)
+               : "a"(segment), "b"(offset)
+               : "memory");
+  return value;
+}
+
+// DOS error codes the platform tells apart.
+constexpr std::uint16_t fileNotFound = 2;
+constexpr std::uint16_t pathNotFound = 3;
+constexpr std::uint16_t fileExists = 80;
+
+// IOCTL "get device information" (AX=4400h) bits.
+constexpr std::uint16_t isDevice = 0x80;
+constexpr std::uint16_t isConsoleOutput = 0x02;
+
+// Device information of an open handle, or nothing when the handle is closed.
+inline bool deviceInformation(std::uint16_t handle, std::uint16_t& information) {
+  Registers r;
+  r.ax = 0x4400;
+  r.bx = handle;
+  if (!int21(r)) return false;
+  information = r.dx;
+  return true;
+}
+
+inline bool isDeviceHandle(std::uint16_t handle) {
+  std::uint16_t information = 0;
+  return deviceInformation(handle, information) && (information & isDevice) != 0;
+}
+
+[[noreturn]] inline void exitProcess(std::uint8_t status) {
+  Registers r;
+  r.ax = static_cast<std::uint16_t>(0x4C00 | status);
+  int21(r);
+  __builtin_unreachable();
+}
+
+// Open modes (AH=3Dh) that share the file with every other program.
+constexpr std::uint16_t openReadDenyNone = 0x3D40;
+constexpr std::uint16_t openWriteDenyNone = 0x3D41;
+constexpr std::uint16_t openReadWriteDenyNone = 0x3D42;
+
+// Names are ASCIZ, as a std::string's data() is.
+inline bool openHandle(std::uint16_t mode, const char* name, std::uint16_t& handle,
+                       std::uint16_t& error) {
+  Registers r;
+  r.ax = mode;
+  r.dx = offsetOf(name);
+  if (!int21(r)) {
+    error = r.ax;
+    return false;
+  }
+  handle = r.ax;
+  return true;
+}
+
+// Create-new (AH=5Bh): fails with `fileExists` when the name is taken.
+inline bool createNew(const char* name, std::uint16_t& handle, std::uint16_t& error) {
+  Registers r;
+  r.ax = 0x5B00;
+  r.dx = offsetOf(name);
+  if (!int21(r)) {
+    error = r.ax;
+    return false;
+  }
+  handle = r.ax;
+  return true;
+}
+
+inline bool closeHandle(std::uint16_t handle) {
+  Registers r;
+  r.ax = 0x3E00;
+  r.bx = handle;
+  return int21(r);
+}
+
+constexpr std::uint16_t maxTransfer = 0x8000;  // bytes per read or write call
+
+// Reads up to `buffer.size()` bytes (at most `maxTransfer`); `count` is 0 at
+// the end of the file.
+inline bool readHandle(std::uint16_t handle, std::span<char> buffer, std::size_t& count) {
+  Registers r;
+  r.ax = 0x3F00;
+  r.bx = handle;
+  r.cx = static_cast<std::uint16_t>(buffer.size() < maxTransfer ? buffer.size() : maxTransfer);
+  r.dx = offsetOf(buffer.data());
+  if (!int21(r)) return false;
+  count = r.ax;
+  return true;
+}
+
+// Writes to a handle; false unless every byte went (a full disk takes fewer).
+inline bool writeHandle(std::uint16_t handle, const char* bytes, std::uint16_t count) {
+  Registers r;
+  r.ax = 0x4000;
+  r.bx = handle;
+  r.cx = count;
+  r.dx = offsetOf(bytes);
+  return int21(r) && r.ax == count;
+}
+
+inline bool writeAll(std::uint16_t handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto count =
+        static_cast<std::uint16_t>(bytes.size() < maxTransfer ? bytes.size() : maxTransfer);
+    if (!writeHandle(handle, bytes.data(), count)) return false;
+    bytes.remove_prefix(count);
+  }
+  return true;
+}
+
+// The canonical full name (AH=60h): drive, directories and an 8.3 name, in
+// upper case. Empty when DOS cannot form one.
+inline std::string trueName(const std::string& name) {
+  char canonical[128] = {};
+  Registers r;
+  r.ax = 0x6000;
+  r.si = offsetOf(name.c_str());
+  r.di = offsetOf(canonical);
+  if (!int21(r)) return {};
+  return std::string(canonical);
+}
+
+// An interrupt vector (AH=35h, 25h).
+struct Vector {
+  std::uint16_t segment;
+  std::uint16_t offset;
+  bool operator==(const Vector&) const = default;
+};
+
+inline Vector interruptVector(std::uint8_t number) {
+  Vector vector;
+  std::uint16_t ax = static_cast<std::uint16_t>(0x3500 | number);
+  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %%cx\n\tpopw %%es"
+               : "+a"(ax), "=c"(vector.segment), "=b"(vector.offset)
+               :
+               : "memory");
+  return vector;
+}
+
+inline void setInterruptVector(std::uint8_t number, Vector vector) {
+  asm volatile("pushw %%ds\n\tmovw %%cx, %%ds\n\tint $0x21\n\tpopw %%ds"
+               :
+               : "a"(static_cast<std::uint16_t>(0x2500 | number)), "c"(vector.segment),
+                 "d"(vector.offset)
+               : "memory");
+}
+
+// Ctrl-C and Ctrl-Break held (process_dos.cpp): from `holdBreak` on, one is
+// recorded instead of ending the program; `releaseBreak` gives DOS its own
+// handler back and says whether one came meanwhile.
+void holdBreak();
+bool releaseBreak();
+
+}  // namespace vorlux::dos
