@@ -105,7 +105,9 @@ class ReplacementPrimitives {
   virtual bool truncateInPlace(std::size_t length) = 0;
   virtual bool closeInPlace() = 0;
 
-  // The reason of the last failure, for a message ("No space left on device").
+  // The reason of the last failure, for a message ("No space left on device");
+  // empty when no call failed (the content itself could not be made). A
+  // target that only a write in place could take says why here as well.
   virtual std::string_view failureReason() const = 0;
 };
 

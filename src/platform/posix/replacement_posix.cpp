@@ -53,7 +53,11 @@ std::string directoryOf(const std::string& path) {
 std::optional<std::string> readLink(const std::string& path) {
   std::string target(PATH_MAX, '\0');
   const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-  if (length < 0 || static_cast<std::size_t>(length) == target.size()) return std::nullopt;
+  if (length < 0) return std::nullopt;
+  if (static_cast<std::size_t>(length) == target.size()) {
+    errno = ENAMETOOLONG;
+    return std::nullopt;
+  }
   target.resize(static_cast<std::size_t>(length));
   return target;
 }
@@ -190,6 +194,8 @@ class PosixPrimitives : public ReplacementPrimitives {
     if (info.readOnly) error_ = EACCES;
     info.mode = status.st_mode & allModeBits;
     info.linkCount = static_cast<unsigned>(status.st_nlink);
+    // Streamed content fails on a file with other names: this says why.
+    if (info.linkCount > 1) error_ = EMLINK;
     return info;
   }
 
@@ -325,7 +331,9 @@ class PosixPrimitives : public ReplacementPrimitives {
     return ::close(fd) == 0 || failed();
   }
 
-  std::string_view failureReason() const override { return std::strerror(error_); }
+  std::string_view failureReason() const override {
+    return error_ == 0 ? std::string_view() : std::strerror(error_);
+  }
 
  private:
   bool failed() {
@@ -351,9 +359,13 @@ class PosixPrimitives : public ReplacementPrimitives {
     const struct stat& old = target_.status;
     MetadataKept kept;
     struct stat copy;
-    if (fstat(fd, &copy) != 0) return MetadataKept{false, false, false, false};
+    if (fstat(fd, &copy) != 0) {
+      failed();
+      return MetadataKept{false, false, false, false};
+    }
     if (old.st_uid != copy.st_uid || old.st_gid != copy.st_gid) {
       if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        failed();
         kept.owner = old.st_uid == copy.st_uid;
         // Any member of the group may hand the file to it.
         kept.group = old.st_gid == copy.st_gid || fchown(fd, -1, old.st_gid) == 0;
@@ -362,11 +374,12 @@ class PosixPrimitives : public ReplacementPrimitives {
     const mode_t wanted = old.st_mode & allModeBits;
     kept.extras = ((copy.st_mode & allModeBits) == wanted || fchmod(fd, wanted) == 0) &&
                   copyAttributes(target_.path.c_str(), fd);
+    if (!kept.extras) failed();
     // The kernel drops a set-group-ID bit for a group the user is not in,
     // without saying so.
     kept.mode = (wanted & S_ISGID) == 0 || effectiveUser() == 0 ||
                 (fstat(fd, &copy) == 0 && (copy.st_mode & allModeBits) == wanted);
-    if (!kept.extras || !kept.mode) error_ = EPERM;
+    if (!kept.mode) error_ = EPERM;
     return kept;
   }
 
@@ -439,6 +452,7 @@ std::optional<Target> followLinks(std::string path) {
     if (!next) return std::nullopt;
     path = next->starts_with('/') ? *next : directoryOf(path) + "/" + *next;
   }
+  errno = ELOOP;
   return std::nullopt;
 }
 

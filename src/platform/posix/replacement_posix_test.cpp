@@ -12,7 +12,9 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -257,6 +259,40 @@ TEST_F(ScratchDirectory, ATemporaryHasNoNameAndInterruptsWaitForTheRename) {
       << "the temporary had a name while it was written";
   EXPECT_TRUE(terminated);
   EXPECT_TRUE(replacedWhenTerminated) << "SIGTERM came before the rename";
+}
+
+struct NewPicture : ContentProducer {
+  bool produce(ByteSink& sink) override { return sink.write("the new picture"); }
+};
+
+// Streamed content is never written in place, so where only that would do,
+// the failure names the reason.
+TEST_F(ScratchDirectory, StreamedContentThatNeedsWritingInPlaceFailsWithAReason) {
+  makeFile("PICTURE.PNG", "old");
+  fs::create_hard_link("PICTURE.PNG", "OTHER.PNG");
+  NewPicture content;
+  std::string reason;
+  EXPECT_EQ(replaceNativeFile("PICTURE.PNG", content, reason), Replaced::failed);
+  EXPECT_EQ(reason, std::strerror(EMLINK)) << "a file with another name";
+  EXPECT_EQ(read("PICTURE.PNG"), "old");
+  fs::remove("OTHER.PNG");
+
+  if (!runningAsRoot()) GTEST_SKIP() << "needs root to hand files to other users";
+  // Only its group reads it, and the run may not hand a copy to that group.
+  ASSERT_EQ(chmod(".", 0777), 0);
+  ASSERT_EQ(chown("PICTURE.PNG", thirdUser, sharedGroup), 0);
+  const std::string acl = accessAcl(6, 4);
+  if (setxattr("PICTURE.PNG", "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "this file system takes no ACLs";
+  }
+  EXPECT_TRUE(runAs(otherUser, otherUser, [] {
+    NewPicture content;
+    std::string reason;
+    return replaceNativeFile("PICTURE.PNG", content, reason) == Replaced::failed &&
+           reason == std::strerror(EPERM);
+  })) << "a copy in the run's own group";
+  EXPECT_EQ(read("PICTURE.PNG"), "old");
+  EXPECT_EQ(entriesOf("."), std::set<std::string>{"PICTURE.PNG"});
 }
 
 TEST_F(ScratchDirectory, WithoutProcTheTemporaryIsCopiedUnderAName) {
