@@ -58,12 +58,19 @@ struct WholeContent : ContentProducer {
 
 enum class Attempt { renamed, failed, noTemporary };
 
+// Called with interrupts held, and returns with them held.
 Attempt throughTemporary(ReplacementPrimitives& primitives, const TargetInfo& target,
-                         ContentProducer& content) {
+                         ContentProducer& content, bool streamed) {
   if (!primitives.makeTemporary()) return Attempt::noTemporary;
+  // Streaming a picture takes seconds, and Ctrl-C should not wait for it.
+  // While the temporary has no name, an interrupted run leaves nothing.
+  const bool interruptible = streamed && !primitives.temporaryIsNamed();
+  if (interruptible) primitives.releaseInterrupts();
   TemporarySink sink(primitives);
+  const bool produced = content.produce(sink);
+  if (interruptible) primitives.holdInterrupts();
   Attempt attempt = Attempt::renamed;
-  if (!content.produce(sink)) {
+  if (!produced) {
     attempt = Attempt::failed;
   } else if (target.kind == TargetKind::regular &&
              !readersKeepAccess(target, primitives.copyMetadata())) {
@@ -117,8 +124,9 @@ Replaced replace(ReplacementPrimitives& primitives, ContentProducer& content,
   primitives.removeStaleTemporaries();
   primitives.holdInterrupts();
   // A file with other names keeps them all by being written in place.
-  const Attempt attempt =
-      target.linkCount > 1 ? Attempt::noTemporary : throughTemporary(primitives, target, content);
+  const Attempt attempt = target.linkCount > 1
+                              ? Attempt::noTemporary
+                              : throughTemporary(primitives, target, content, whole == nullptr);
   Replaced replaced = attempt == Attempt::renamed ? Replaced::renamed : Replaced::failed;
   if (attempt == Attempt::noTemporary && whole) replaced = inPlace(primitives, *whole);
   primitives.releaseInterrupts();

@@ -72,7 +72,7 @@ class ReplacementPrimitives {
   virtual void removeStaleTemporaries() = 0;
 
   // Interrupts (Ctrl-C, SIGINT, SIGTERM, SIGHUP, SIGQUIT) wait while held;
-  // releasing delivers those that came meanwhile.
+  // releasing delivers those that came meanwhile. A hold may follow a release.
   virtual void holdInterrupts() = 0;
   virtual void releaseInterrupts() = 0;
 
@@ -80,6 +80,10 @@ class ReplacementPrimitives {
   // that a killed run leaves nothing. Only the running user may open it
   // until `copyMetadata`; one for a missing target has a new file's mode.
   virtual bool makeTemporary() = 0;
+  // False until `closeTemporary` names an unnamed temporary: a killed run
+  // leaves nothing of one behind. Temporaries have a name where the OS has
+  // no unnamed files.
+  virtual bool temporaryIsNamed() const { return true; }
   virtual bool writeTemporary(std::string_view bytes) = 0;
   // Gives the written temporary the existing target's metadata, as much as
   // the OS permits. Called after the content, which may clear set-ID bits.

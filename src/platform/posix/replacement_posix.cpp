@@ -245,6 +245,8 @@ class PosixPrimitives : public ReplacementPrimitives {
     return makeNamedTemporary();
   }
 
+  bool temporaryIsNamed() const override { return !temporary_.empty(); }
+
   bool writeTemporary(std::string_view bytes) override {
     return writeAll(temporaryFd_, bytes) || failed();
   }

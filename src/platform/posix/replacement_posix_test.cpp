@@ -238,14 +238,16 @@ struct Observer : ContentProducer {
 };
 
 volatile sig_atomic_t terminated = 0;
-volatile sig_atomic_t replacedWhenTerminated = 0;
+volatile sig_atomic_t oldWhenTerminated = 0;
 
-TEST_F(ScratchDirectory, ATemporaryHasNoNameAndInterruptsWaitForTheRename) {
+// A picture takes long to stream, so it is not made to wait for: a killed
+// run leaves no unnamed temporary.
+TEST_F(ScratchDirectory, AStreamedTemporaryHasNoNameAndInterruptsComeAtOnce) {
   makeFile("PICTURE.PNG", "old");
   struct sigaction action {};
   action.sa_handler = [](int) {
     terminated = 1;
-    replacedWhenTerminated = access("PICTURE.PNG", F_OK) == 0 && fs::file_size("PICTURE.PNG") == 15;
+    oldWhenTerminated = access("PICTURE.PNG", F_OK) == 0 && fs::file_size("PICTURE.PNG") == 3;
   };
   struct sigaction previous {};
   sigaction(SIGTERM, &action, &previous);
@@ -258,7 +260,7 @@ TEST_F(ScratchDirectory, ATemporaryHasNoNameAndInterruptsWaitForTheRename) {
   EXPECT_EQ(content.entriesMeanwhile, std::set<std::string>{"PICTURE.PNG"})
       << "the temporary had a name while it was written";
   EXPECT_TRUE(terminated);
-  EXPECT_TRUE(replacedWhenTerminated) << "SIGTERM came before the rename";
+  EXPECT_TRUE(oldWhenTerminated) << "SIGTERM waited while the picture was streamed";
 }
 
 struct NewPicture : ContentProducer {
