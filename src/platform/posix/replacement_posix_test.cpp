@@ -5,7 +5,6 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -328,15 +327,8 @@ TEST_F(ScratchDirectory, InPlaceReservesFirstAndKeepsOtherNames) {
   // A second name makes the file be written in place.
   makeFile("NUMBER.BBS", "the old screen");
   fs::create_hard_link("NUMBER.BBS", "OTHER.BBS");
-  const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-  rlimit previousLimit;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
-  rlimit small = previousLimit;
-  small.rlim_cur = 100;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const Replaced tooLong = replace("NUMBER.BBS", std::string(1000, 'x'));
-  setrlimit(RLIMIT_FSIZE, &previousLimit);
-  signal(SIGXFSZ, previousHandler);
+  const Replaced tooLong =
+      underFileSizeLimit(100, [] { return replace("NUMBER.BBS", std::string(1000, 'x')); });
   EXPECT_EQ(tooLong, Replaced::failed);
   EXPECT_EQ(read("NUMBER.BBS"), "the old screen");
 
