@@ -98,7 +98,9 @@ Replaced inPlace(ReplacementPrimitives& primitives, std::string_view content) {
   if (primitives.writeInPlace(0, content) && primitives.truncateInPlace(content.size())) {
     return primitives.closeInPlace() ? Replaced::inPlace : Replaced::failed;
   }
-  // A write fails where the first one did, past the bytes it changed.
+  // Putting the old bytes back writes only within the old size, where the
+  // file has its blocks already: a full disk that stopped the new bytes does
+  // not stop these.
   primitives.writeInPlace(0, head);
   primitives.truncateInPlace(oldSize);
   primitives.closeInPlace();

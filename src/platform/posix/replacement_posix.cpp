@@ -275,8 +275,8 @@ class PosixPrimitives : public ReplacementPrimitives {
   }
 
   bool openInPlace() override {
-    const bool regular = !target_.exists || S_ISREG(target_.status.st_mode);
-    inPlaceFd_ = ::open(target_.path.c_str(), regular ? inPlaceFlags : otherFlags, newFileMode);
+    inPlaceFd_ =
+        ::open(target_.path.c_str(), becomesRegular() ? inPlaceFlags : otherFlags, newFileMode);
     return inPlaceFd_ >= 0 || failed();
   }
 
@@ -318,8 +318,8 @@ class PosixPrimitives : public ReplacementPrimitives {
   }
 
   bool writeInPlace(std::size_t offset, std::string_view bytes) override {
-    const bool regular = !target_.exists || S_ISREG(target_.status.st_mode);
-    return (regular ? writeAllAt(inPlaceFd_, offset, bytes) : writeAll(inPlaceFd_, bytes)) ||
+    return (becomesRegular() ? writeAllAt(inPlaceFd_, offset, bytes)
+                             : writeAll(inPlaceFd_, bytes)) ||
            failed();
   }
 
@@ -342,6 +342,10 @@ class PosixPrimitives : public ReplacementPrimitives {
     error_ = errno;
     return false;
   }
+
+  // A missing target is made as a regular file; a device or FIFO is written
+  // from where it stands.
+  bool becomesRegular() const { return !target_.exists || S_ISREG(target_.status.st_mode); }
 
   bool makeNamedTemporary() {
     const mode_t mode = target_.exists ? privateMode : newFileMode;
