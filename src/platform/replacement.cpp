@@ -11,6 +11,8 @@ constexpr unsigned readBit = 4;
 constexpr std::string_view temporaryPrefix = "VLX";
 constexpr std::string_view temporarySuffix = ".TMP";
 constexpr std::size_t temporaryDigits = 5;
+constexpr std::size_t temporaryNameLength =
+    temporaryPrefix.size() + temporaryDigits + temporarySuffix.size();
 constexpr std::string_view hexDigits = "0123456789ABCDEF";
 
 unsigned ownerBits(unsigned mode) { return (mode >> 6) & 7; }

@@ -138,7 +138,6 @@ Replaced replaceWhole(ReplacementPrimitives& primitives, ContentProducer& conten
 // Temporary names: "VLX", five upper-case hexadecimal digits of `unique`
 // and ".TMP", a fixed length whatever the target's name, and a valid DOS
 // name.
-constexpr std::size_t temporaryNameLength = 12;
 std::string temporaryName(unsigned long unique);
 bool isTemporaryName(std::string_view name);
 // A run is over within seconds; a temporary this old is a killed run's.

@@ -224,7 +224,7 @@ TEST(ReplaceWhole, InterruptsWaitOnlyOnceSomethingCouldBeLeft) {
 TEST(TemporaryNames, AreFixedLengthDosNamesThatAreRecognised) {
   for (unsigned long unique : {0ul, 0xABCDEul, 0xFFFFFFFFul}) {
     const std::string name = temporaryName(unique);
-    EXPECT_EQ(name.size(), temporaryNameLength);
+    EXPECT_EQ(name.size(), 12u) << "a DOS name, 8 and 3";
     EXPECT_TRUE(isTemporaryName(name)) << name;
   }
   EXPECT_EQ(temporaryName(0xABCDEul), "VLXABCDE.TMP");

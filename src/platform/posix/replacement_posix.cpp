@@ -347,16 +347,26 @@ class PosixPrimitives : public ReplacementPrimitives {
   // from where it stands.
   bool becomesRegular() const { return !target_.exists || S_ISREG(target_.status.st_mode); }
 
-  bool makeNamedTemporary() {
-    const mode_t mode = target_.exists ? privateMode : newFileMode;
+  // Gives the temporary fresh names until `create` makes a file under one;
+  // only a name that is taken already (EEXIST) is worth another try.
+  template <typename Create>
+  bool underFreshName(Create create) {
     for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt) {
       temporary_ = directory_ + "/" + temporaryName(uniqueNumber(attempt));
-      temporaryFd_ = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-      if (temporaryFd_ >= 0) return true;
+      if (create(temporary_.c_str())) return true;
       if (errno != EEXIST) break;
     }
     temporary_.clear();
-    return failed();
+    return false;
+  }
+
+  bool makeNamedTemporary() {
+    const mode_t mode = target_.exists ? privateMode : newFileMode;
+    return underFreshName([&](const char* name) {
+             temporaryFd_ = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+             return temporaryFd_ >= 0;
+           }) ||
+           failed();
   }
 
   // Owner first: changing it clears the set-ID bits, which the mode then
@@ -394,14 +404,11 @@ class PosixPrimitives : public ReplacementPrimitives {
   // /proc without privileges.
   bool linkTemporary() {
     const std::string source = procPath(temporaryFd_);
-    for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt) {
-      temporary_ = directory_ + "/" + temporaryName(uniqueNumber(attempt));
-      if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        return true;
-      }
-      if (errno != EEXIST) break;
+    if (underFreshName([&](const char* name) {
+          return linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
+        })) {
+      return true;
     }
-    temporary_.clear();
     return errno == ENOENT ? copyToNamed() : failed();
   }
 
