@@ -191,11 +191,15 @@ class PosixPrimitives : public ReplacementPrimitives {
     info.kind = S_ISREG(status.st_mode) ? TargetKind::regular : TargetKind::other;
     info.isInput = isInput_;
     info.readOnly = !mayWrite(target_);
-    if (info.readOnly) error_ = EACCES;
     info.mode = status.st_mode & allModeBits;
     info.linkCount = static_cast<unsigned>(status.st_nlink);
-    // Streamed content fails on a file with other names: this says why.
-    if (info.linkCount > 1) error_ = EMLINK;
+    // Why the file is not written; streamed content also fails on a file
+    // with other names.
+    if (info.readOnly) {
+      error_ = EACCES;
+    } else if (info.linkCount > 1) {
+      error_ = EMLINK;
+    }
     return info;
   }
 

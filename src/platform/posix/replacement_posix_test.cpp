@@ -276,6 +276,10 @@ TEST_F(ScratchDirectory, StreamedContentThatNeedsWritingInPlaceFailsWithAReason)
   EXPECT_EQ(replaceNativeFile("PICTURE.PNG", content, reason), Replaced::failed);
   EXPECT_EQ(reason, std::strerror(EMLINK)) << "a file with another name";
   EXPECT_EQ(read("PICTURE.PNG"), "old");
+  ASSERT_EQ(chmod("PICTURE.PNG", 0444), 0);
+  EXPECT_EQ(replaceNativeFile("PICTURE.PNG", content, reason), Replaced::refused);
+  EXPECT_EQ(reason, std::strerror(EACCES)) << "a read-only file with another name";
+  ASSERT_EQ(chmod("PICTURE.PNG", 0644), 0);
   fs::remove("OTHER.PNG");
 
   if (!runningAsRoot()) GTEST_SKIP() << "needs root to hand files to other users";
