@@ -11,6 +11,8 @@ constexpr unsigned readBit = 4;
 constexpr std::string_view temporaryPrefix = "VLX";
 constexpr std::string_view temporarySuffix = ".TMP";
 constexpr std::size_t temporaryDigits = 5;
+constexpr std::size_t temporaryNameLength =
+    temporaryPrefix.size() + temporaryDigits + temporarySuffix.size();
 constexpr std::string_view hexDigits = "0123456789ABCDEF";
 
 unsigned ownerBits(unsigned mode) { return (mode >> 6) & 7; }
@@ -58,12 +60,19 @@ struct WholeContent : ContentProducer {
 
 enum class Attempt { renamed, failed, noTemporary };
 
+// Called with interrupts held, and returns with them held.
 Attempt throughTemporary(ReplacementPrimitives& primitives, const TargetInfo& target,
-                         ContentProducer& content) {
+                         ContentProducer& content, bool streamed) {
   if (!primitives.makeTemporary()) return Attempt::noTemporary;
+  // Streaming a picture takes seconds, and Ctrl-C should not wait for it.
+  // While the temporary has no name, an interrupted run leaves nothing.
+  const bool interruptible = streamed && !primitives.temporaryIsNamed();
+  if (interruptible) primitives.releaseInterrupts();
   TemporarySink sink(primitives);
+  const bool produced = content.produce(sink);
+  if (interruptible) primitives.holdInterrupts();
   Attempt attempt = Attempt::renamed;
-  if (!content.produce(sink)) {
+  if (!produced) {
     attempt = Attempt::failed;
   } else if (target.kind == TargetKind::regular &&
              !readersKeepAccess(target, primitives.copyMetadata())) {
@@ -91,7 +100,9 @@ Replaced inPlace(ReplacementPrimitives& primitives, std::string_view content) {
   if (primitives.writeInPlace(0, content) && primitives.truncateInPlace(content.size())) {
     return primitives.closeInPlace() ? Replaced::inPlace : Replaced::failed;
   }
-  // A write fails where the first one did, past the bytes it changed.
+  // Putting the old bytes back writes only within the old size, where the
+  // file has its blocks already: a full disk that stopped the new bytes does
+  // not stop these.
   primitives.writeInPlace(0, head);
   primitives.truncateInPlace(oldSize);
   primitives.closeInPlace();
@@ -117,8 +128,9 @@ Replaced replace(ReplacementPrimitives& primitives, ContentProducer& content,
   primitives.removeStaleTemporaries();
   primitives.holdInterrupts();
   // A file with other names keeps them all by being written in place.
-  const Attempt attempt =
-      target.linkCount > 1 ? Attempt::noTemporary : throughTemporary(primitives, target, content);
+  const Attempt attempt = target.linkCount > 1
+                              ? Attempt::noTemporary
+                              : throughTemporary(primitives, target, content, whole == nullptr);
   Replaced replaced = attempt == Attempt::renamed ? Replaced::renamed : Replaced::failed;
   if (attempt == Attempt::noTemporary && whole) replaced = inPlace(primitives, *whole);
   primitives.releaseInterrupts();

@@ -72,7 +72,7 @@ class ReplacementPrimitives {
   virtual void removeStaleTemporaries() = 0;
 
   // Interrupts (Ctrl-C, SIGINT, SIGTERM, SIGHUP, SIGQUIT) wait while held;
-  // releasing delivers those that came meanwhile.
+  // releasing delivers those that came meanwhile. A hold may follow a release.
   virtual void holdInterrupts() = 0;
   virtual void releaseInterrupts() = 0;
 
@@ -80,6 +80,10 @@ class ReplacementPrimitives {
   // that a killed run leaves nothing. Only the running user may open it
   // until `copyMetadata`; one for a missing target has a new file's mode.
   virtual bool makeTemporary() = 0;
+  // False until `closeTemporary` names an unnamed temporary: a killed run
+  // leaves nothing of one behind. Temporaries have a name where the OS has
+  // no unnamed files.
+  virtual bool temporaryIsNamed() const { return true; }
   virtual bool writeTemporary(std::string_view bytes) = 0;
   // Gives the written temporary the existing target's metadata, as much as
   // the OS permits. Called after the content, which may clear set-ID bits.
@@ -105,7 +109,9 @@ class ReplacementPrimitives {
   virtual bool truncateInPlace(std::size_t length) = 0;
   virtual bool closeInPlace() = 0;
 
-  // The reason of the last failure, for a message ("No space left on device").
+  // The reason of the last failure, for a message ("No space left on device");
+  // empty when no call failed (the content itself could not be made). A
+  // target that only a write in place could take says why here as well.
   virtual std::string_view failureReason() const = 0;
 };
 
@@ -132,7 +138,6 @@ Replaced replaceWhole(ReplacementPrimitives& primitives, ContentProducer& conten
 // Temporary names: "VLX", five upper-case hexadecimal digits of `unique`
 // and ".TMP", a fixed length whatever the target's name, and a valid DOS
 // name.
-constexpr std::size_t temporaryNameLength = 12;
 std::string temporaryName(unsigned long unique);
 bool isTemporaryName(std::string_view name);
 // A run is over within seconds; a temporary this old is a killed run's.

@@ -193,10 +193,38 @@ TEST(ReplaceWhole, StreamedContentIsNeverWrittenInPlace) {
   }
 }
 
+// A long stream may be interrupted while its temporary has no name, since a
+// killed run then leaves nothing; interrupts wait from the naming on.
+TEST(ReplaceWhole, InterruptsWaitOnlyOnceSomethingCouldBeLeft) {
+  const struct {
+    const char* name;
+    bool streamed;
+    bool unnamed;
+    int unheldWrites;
+  } cases[] = {
+      {"streamed into an unnamed temporary", true, true, 3},
+      {"streamed into a named temporary", true, false, 0},
+      {"whole content, one write", false, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePrimitives primitives;
+    primitives.target = oldFile;
+    primitives.unnamedTemporary = c.unnamed;
+    ThreePieces streamed;
+    EXPECT_EQ(c.streamed ? replaceWhole(primitives, streamed) : replaceWhole(primitives, newScreen),
+              Replaced::renamed);
+    EXPECT_EQ(primitives.target, replacedFile);
+    EXPECT_EQ(primitives.unheldTemporaryWrites, c.unheldWrites);
+    EXPECT_TRUE(primitives.heldThroughout) << "the rename was not held";
+    EXPECT_EQ(primitives.holds, 0);
+  }
+}
+
 TEST(TemporaryNames, AreFixedLengthDosNamesThatAreRecognised) {
   for (unsigned long unique : {0ul, 0xABCDEul, 0xFFFFFFFFul}) {
     const std::string name = temporaryName(unique);
-    EXPECT_EQ(name.size(), temporaryNameLength);
+    EXPECT_EQ(name.size(), 12u) << "a DOS name, 8 and 3";
     EXPECT_TRUE(isTemporaryName(name)) << name;
   }
   EXPECT_EQ(temporaryName(0xABCDEul), "VLXABCDE.TMP");

@@ -1,3 +1,4 @@
+// The in-memory replacement primitives: see the header.
 #include "support/fake_primitives.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ bool FakePrimitives::makeTemporary() {
 
 bool FakePrimitives::writeTemporary(std::string_view bytes) {
   if (!temporary || temporaryClosed_) return false;
+  if (holds == 0) ++unheldTemporaryWrites;
   if (failsNow(PrimitiveCall::writeTemporary)) {
     temporary->content.append(bytes.substr(0, bytes.size() / 2));
     return false;
@@ -93,6 +95,7 @@ bool FakePrimitives::writeInPlace(std::size_t offset, std::string_view bytes) {
 }
 
 bool FakePrimitives::truncateInPlace(std::size_t length) {
+  noteHeld();
   if (!inPlaceOpen_ || failsNow(PrimitiveCall::truncateInPlace)) return false;
   target->content.resize(length);
   return true;

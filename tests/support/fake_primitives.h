@@ -40,6 +40,7 @@ class FakePrimitives : public ReplacementPrimitives {
   void holdInterrupts() override;
   void releaseInterrupts() override;
   bool makeTemporary() override;
+  bool temporaryIsNamed() const override { return !unnamedTemporary || temporaryClosed_; }
   bool writeTemporary(std::string_view bytes) override;
   MetadataKept copyMetadata() override;
   bool closeTemporary() override;
@@ -67,6 +68,9 @@ class FakePrimitives : public ReplacementPrimitives {
   // the target.
   bool heldThroughout = true;
   std::vector<std::string> inPlaceWrites;  // the bytes of each writeInPlace
+  // A temporary without a name until it is closed, as Linux's O_TMPFILE.
+  bool unnamedTemporary = false;
+  int unheldTemporaryWrites = 0;  // written with interrupts let through
 
  private:
   bool failsNow(PrimitiveCall call);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,6 +36,23 @@ class ScratchDirectory : public testing::Test {
   static std::string read(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // What `body` returns when it runs under a file-size limit of `bytes`,
+  // with SIGXFSZ ignored so that a write past the limit fails instead of
+  // ending the test.
+  template <typename Body>
+  static auto underFileSizeLimit(rlim_t bytes, Body body) {
+    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit previousLimit{};
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+    rlimit limit = previousLimit;
+    limit.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto result = body();
+    setrlimit(RLIMIT_FSIZE, &previousLimit);
+    signal(SIGXFSZ, previousHandler);
+    return result;
   }
 
   std::filesystem::path root_;

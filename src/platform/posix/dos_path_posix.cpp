@@ -1,3 +1,6 @@
+// Finding DOS-style paths on POSIX: each component matched without case in
+// its directory's listing, which Linux's getdents64 reads into the resolver's
+// own buffer.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>

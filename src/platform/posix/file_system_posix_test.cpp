@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,15 +112,8 @@ TEST_F(ScratchDirectory, WhatCannotBeRenamedOverIsWrittenInPlace) {
 
 TEST_F(ScratchDirectory, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   makeFile("NUMBER.BBS", "old");
-  const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-  rlimit previousLimit;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
-  rlimit small = previousLimit;
-  small.rlim_cur = 100;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool replaced = nativeFileSystem()->replaceFile("NUMBER.BBS", std::string(1000, 'x'));
-  setrlimit(RLIMIT_FSIZE, &previousLimit);
-  signal(SIGXFSZ, previousHandler);
+  const bool replaced = underFileSizeLimit(
+      100, [] { return nativeFileSystem()->replaceFile("NUMBER.BBS", std::string(1000, 'x')); });
   EXPECT_FALSE(replaced);
   EXPECT_EQ(read("NUMBER.BBS"), "old");
   EXPECT_EQ(entriesOf("."), std::set<std::string>{"NUMBER.BBS"});

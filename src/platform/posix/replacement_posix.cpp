@@ -53,7 +53,11 @@ std::string directoryOf(const std::string& path) {
 std::optional<std::string> readLink(const std::string& path) {
   std::string target(PATH_MAX, '\0');
   const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-  if (length < 0 || static_cast<std::size_t>(length) == target.size()) return std::nullopt;
+  if (length < 0) return std::nullopt;
+  if (static_cast<std::size_t>(length) == target.size()) {
+    errno = ENAMETOOLONG;
+    return std::nullopt;
+  }
   target.resize(static_cast<std::size_t>(length));
   return target;
 }
@@ -187,9 +191,15 @@ class PosixPrimitives : public ReplacementPrimitives {
     info.kind = S_ISREG(status.st_mode) ? TargetKind::regular : TargetKind::other;
     info.isInput = isInput_;
     info.readOnly = !mayWrite(target_);
-    if (info.readOnly) error_ = EACCES;
     info.mode = status.st_mode & allModeBits;
     info.linkCount = static_cast<unsigned>(status.st_nlink);
+    // Why the file is not written; streamed content also fails on a file
+    // with other names.
+    if (info.readOnly) {
+      error_ = EACCES;
+    } else if (info.linkCount > 1) {
+      error_ = EMLINK;
+    }
     return info;
   }
 
@@ -239,6 +249,8 @@ class PosixPrimitives : public ReplacementPrimitives {
     return makeNamedTemporary();
   }
 
+  bool temporaryIsNamed() const override { return !temporary_.empty(); }
+
   bool writeTemporary(std::string_view bytes) override {
     return writeAll(temporaryFd_, bytes) || failed();
   }
@@ -267,8 +279,8 @@ class PosixPrimitives : public ReplacementPrimitives {
   }
 
   bool openInPlace() override {
-    const bool regular = !target_.exists || S_ISREG(target_.status.st_mode);
-    inPlaceFd_ = ::open(target_.path.c_str(), regular ? inPlaceFlags : otherFlags, newFileMode);
+    inPlaceFd_ =
+        ::open(target_.path.c_str(), becomesRegular() ? inPlaceFlags : otherFlags, newFileMode);
     return inPlaceFd_ >= 0 || failed();
   }
 
@@ -310,8 +322,8 @@ class PosixPrimitives : public ReplacementPrimitives {
   }
 
   bool writeInPlace(std::size_t offset, std::string_view bytes) override {
-    const bool regular = !target_.exists || S_ISREG(target_.status.st_mode);
-    return (regular ? writeAllAt(inPlaceFd_, offset, bytes) : writeAll(inPlaceFd_, bytes)) ||
+    return (becomesRegular() ? writeAllAt(inPlaceFd_, offset, bytes)
+                             : writeAll(inPlaceFd_, bytes)) ||
            failed();
   }
 
@@ -325,7 +337,9 @@ class PosixPrimitives : public ReplacementPrimitives {
     return ::close(fd) == 0 || failed();
   }
 
-  std::string_view failureReason() const override { return std::strerror(error_); }
+  std::string_view failureReason() const override {
+    return error_ == 0 ? std::string_view() : std::strerror(error_);
+  }
 
  private:
   bool failed() {
@@ -333,16 +347,30 @@ class PosixPrimitives : public ReplacementPrimitives {
     return false;
   }
 
-  bool makeNamedTemporary() {
-    const mode_t mode = target_.exists ? privateMode : newFileMode;
+  // A missing target is made as a regular file; a device or FIFO is written
+  // from where it stands.
+  bool becomesRegular() const { return !target_.exists || S_ISREG(target_.status.st_mode); }
+
+  // Gives the temporary fresh names until `create` makes a file under one;
+  // only a name that is taken already (EEXIST) is worth another try.
+  template <typename Create>
+  bool underFreshName(Create create) {
     for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt) {
       temporary_ = directory_ + "/" + temporaryName(uniqueNumber(attempt));
-      temporaryFd_ = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-      if (temporaryFd_ >= 0) return true;
+      if (create(temporary_.c_str())) return true;
       if (errno != EEXIST) break;
     }
     temporary_.clear();
-    return failed();
+    return false;
+  }
+
+  bool makeNamedTemporary() {
+    const mode_t mode = target_.exists ? privateMode : newFileMode;
+    return underFreshName([&](const char* name) {
+             temporaryFd_ = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+             return temporaryFd_ >= 0;
+           }) ||
+           failed();
   }
 
   // Owner first: changing it clears the set-ID bits, which the mode then
@@ -351,9 +379,13 @@ class PosixPrimitives : public ReplacementPrimitives {
     const struct stat& old = target_.status;
     MetadataKept kept;
     struct stat copy;
-    if (fstat(fd, &copy) != 0) return MetadataKept{false, false, false, false};
+    if (fstat(fd, &copy) != 0) {
+      failed();
+      return MetadataKept{false, false, false, false};
+    }
     if (old.st_uid != copy.st_uid || old.st_gid != copy.st_gid) {
       if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        failed();
         kept.owner = old.st_uid == copy.st_uid;
         // Any member of the group may hand the file to it.
         kept.group = old.st_gid == copy.st_gid || fchown(fd, -1, old.st_gid) == 0;
@@ -362,11 +394,12 @@ class PosixPrimitives : public ReplacementPrimitives {
     const mode_t wanted = old.st_mode & allModeBits;
     kept.extras = ((copy.st_mode & allModeBits) == wanted || fchmod(fd, wanted) == 0) &&
                   copyAttributes(target_.path.c_str(), fd);
+    if (!kept.extras) failed();
     // The kernel drops a set-group-ID bit for a group the user is not in,
     // without saying so.
     kept.mode = (wanted & S_ISGID) == 0 || effectiveUser() == 0 ||
                 (fstat(fd, &copy) == 0 && (copy.st_mode & allModeBits) == wanted);
-    if (!kept.extras || !kept.mode) error_ = EPERM;
+    if (!kept.mode) error_ = EPERM;
     return kept;
   }
 
@@ -375,14 +408,11 @@ class PosixPrimitives : public ReplacementPrimitives {
   // /proc without privileges.
   bool linkTemporary() {
     const std::string source = procPath(temporaryFd_);
-    for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt) {
-      temporary_ = directory_ + "/" + temporaryName(uniqueNumber(attempt));
-      if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        return true;
-      }
-      if (errno != EEXIST) break;
+    if (underFreshName([&](const char* name) {
+          return linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
+        })) {
+      return true;
     }
-    temporary_.clear();
     return errno == ENOENT ? copyToNamed() : failed();
   }
 
@@ -439,6 +469,7 @@ std::optional<Target> followLinks(std::string path) {
     if (!next) return std::nullopt;
     path = next->starts_with('/') ? *next : directoryOf(path) + "/" + *next;
   }
+  errno = ELOOP;
   return std::nullopt;
 }
 

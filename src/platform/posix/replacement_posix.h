@@ -21,6 +21,8 @@ struct Target {
   struct stat status {};
 };
 
+// Nothing when a link cannot be read or the chain does not end; errno says
+// why.
 std::optional<Target> followLinks(std::string path);
 
 std::unique_ptr<ReplacementPrimitives> posixPrimitives(Target target, bool isInput);

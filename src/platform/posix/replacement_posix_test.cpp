@@ -5,14 +5,15 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <utime.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -236,14 +237,16 @@ struct Observer : ContentProducer {
 };
 
 volatile sig_atomic_t terminated = 0;
-volatile sig_atomic_t replacedWhenTerminated = 0;
+volatile sig_atomic_t oldWhenTerminated = 0;
 
-TEST_F(ScratchDirectory, ATemporaryHasNoNameAndInterruptsWaitForTheRename) {
+// A picture takes long to stream, so it is not made to wait for: a killed
+// run leaves no unnamed temporary.
+TEST_F(ScratchDirectory, AStreamedTemporaryHasNoNameAndInterruptsComeAtOnce) {
   makeFile("PICTURE.PNG", "old");
   struct sigaction action {};
   action.sa_handler = [](int) {
     terminated = 1;
-    replacedWhenTerminated = access("PICTURE.PNG", F_OK) == 0 && fs::file_size("PICTURE.PNG") == 15;
+    oldWhenTerminated = access("PICTURE.PNG", F_OK) == 0 && fs::file_size("PICTURE.PNG") == 3;
   };
   struct sigaction previous {};
   sigaction(SIGTERM, &action, &previous);
@@ -256,7 +259,45 @@ TEST_F(ScratchDirectory, ATemporaryHasNoNameAndInterruptsWaitForTheRename) {
   EXPECT_EQ(content.entriesMeanwhile, std::set<std::string>{"PICTURE.PNG"})
       << "the temporary had a name while it was written";
   EXPECT_TRUE(terminated);
-  EXPECT_TRUE(replacedWhenTerminated) << "SIGTERM came before the rename";
+  EXPECT_TRUE(oldWhenTerminated) << "SIGTERM waited while the picture was streamed";
+}
+
+struct NewPicture : ContentProducer {
+  bool produce(ByteSink& sink) override { return sink.write("the new picture"); }
+};
+
+// Streamed content is never written in place, so where only that would do,
+// the failure names the reason.
+TEST_F(ScratchDirectory, StreamedContentThatNeedsWritingInPlaceFailsWithAReason) {
+  makeFile("PICTURE.PNG", "old");
+  fs::create_hard_link("PICTURE.PNG", "OTHER.PNG");
+  NewPicture content;
+  std::string reason;
+  EXPECT_EQ(replaceNativeFile("PICTURE.PNG", content, reason), Replaced::failed);
+  EXPECT_EQ(reason, std::strerror(EMLINK)) << "a file with another name";
+  EXPECT_EQ(read("PICTURE.PNG"), "old");
+  ASSERT_EQ(chmod("PICTURE.PNG", 0444), 0);
+  EXPECT_EQ(replaceNativeFile("PICTURE.PNG", content, reason), Replaced::refused);
+  EXPECT_EQ(reason, std::strerror(EACCES)) << "a read-only file with another name";
+  ASSERT_EQ(chmod("PICTURE.PNG", 0644), 0);
+  fs::remove("OTHER.PNG");
+
+  if (!runningAsRoot()) GTEST_SKIP() << "needs root to hand files to other users";
+  // Only its group reads it, and the run may not hand a copy to that group.
+  ASSERT_EQ(chmod(".", 0777), 0);
+  ASSERT_EQ(chown("PICTURE.PNG", thirdUser, sharedGroup), 0);
+  const std::string acl = accessAcl(6, 4);
+  if (setxattr("PICTURE.PNG", "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "this file system takes no ACLs";
+  }
+  EXPECT_TRUE(runAs(otherUser, otherUser, [] {
+    NewPicture content;
+    std::string reason;
+    return replaceNativeFile("PICTURE.PNG", content, reason) == Replaced::failed &&
+           reason == std::strerror(EPERM);
+  })) << "a copy in the run's own group";
+  EXPECT_EQ(read("PICTURE.PNG"), "old");
+  EXPECT_EQ(entriesOf("."), std::set<std::string>{"PICTURE.PNG"});
 }
 
 TEST_F(ScratchDirectory, WithoutProcTheTemporaryIsCopiedUnderAName) {
@@ -290,15 +331,8 @@ TEST_F(ScratchDirectory, InPlaceReservesFirstAndKeepsOtherNames) {
   // A second name makes the file be written in place.
   makeFile("NUMBER.BBS", "the old screen");
   fs::create_hard_link("NUMBER.BBS", "OTHER.BBS");
-  const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-  rlimit previousLimit;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
-  rlimit small = previousLimit;
-  small.rlim_cur = 100;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const Replaced tooLong = replace("NUMBER.BBS", std::string(1000, 'x'));
-  setrlimit(RLIMIT_FSIZE, &previousLimit);
-  signal(SIGXFSZ, previousHandler);
+  const Replaced tooLong =
+      underFileSizeLimit(100, [] { return replace("NUMBER.BBS", std::string(1000, 'x')); });
   EXPECT_EQ(tooLong, Replaced::failed);
   EXPECT_EQ(read("NUMBER.BBS"), "the old screen");
 

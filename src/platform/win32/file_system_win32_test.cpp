@@ -132,18 +132,26 @@ TEST_F(Win32Files, AKilledRunsTemporaryIsRemovedOnceItIsOld) {
   write("NUMBER.BBS", "old screen");
   write("VLX0A1B2.TMP", "a killed run's");
   write("VLX0A1B3.TMP", "a run writing now");
-  const HANDLE stale = CreateFileW((root_ / "VLX0A1B2.TMP").c_str(), FILE_WRITE_ATTRIBUTES, 0,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(stale, INVALID_HANDLE_VALUE);
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
-  time.QuadPart -= 3600ull * 10'000'000;  // an hour, in 100 ns
-  const FILETIME hourAgo{time.LowPart, time.HighPart};
-  EXPECT_NE(SetFileTime(stale, nullptr, nullptr, &hourAgo), 0);
-  CloseHandle(stale);
+  // Narrowed, this name would be the fresh temporary's (U+0133 to '3').
+  const fs::path lookalike = root_ / L"VLX0A1B\u0133.TMP";
+  std::ofstream(lookalike) << "not a temporary's name";
+  for (const fs::path& old : {root_ / "VLX0A1B2.TMP", lookalike}) {
+    const HANDLE file = CreateFileW(old.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
+    time.QuadPart -= 3600ull * 10'000'000;  // an hour, in 100 ns
+    const FILETIME hourAgo{time.LowPart, time.HighPart};
+    EXPECT_NE(SetFileTime(file, nullptr, nullptr, &hourAgo), 0);
+    CloseHandle(file);
+  }
   EXPECT_TRUE(nativeFileSystem()->replaceFile(path("NUMBER.BBS"), "new"));
-  EXPECT_EQ(names(), (std::set<std::string>{"NUMBER.BBS", "VLX0A1B3.TMP"}));
+  EXPECT_FALSE(fs::exists(root_ / "VLX0A1B2.TMP"));
+  EXPECT_TRUE(fs::exists(root_ / "VLX0A1B3.TMP"));
+  EXPECT_TRUE(fs::exists(lookalike));
+  EXPECT_EQ(read("NUMBER.BBS"), "new");
 }
 
 }  // namespace

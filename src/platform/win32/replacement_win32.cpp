@@ -155,7 +155,10 @@ class Win32Primitives : public ReplacementPrimitives {
     GetSystemTimeAsFileTime(&now);
     const ULONGLONG staleAge = static_cast<ULONGLONG>(staleTemporaryAge) * 10'000'000;  // 100 ns
     do {
-      const std::wstring wide = found.cFileName;
+      // '?' matches any letter: a name outside ASCII would narrow to
+      // another file's.
+      const std::wstring_view wide = found.cFileName;
+      if (std::any_of(wide.begin(), wide.end(), [](wchar_t c) { return c >= 0x80; })) continue;
       const std::string name(wide.begin(), wide.end());
       if (isTemporaryName(name) && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
           fileTimeValue(now) - fileTimeValue(found.ftLastWriteTime) > staleAge) {
@@ -202,7 +205,7 @@ class Win32Primitives : public ReplacementPrimitives {
     MetadataKept kept;
     if ((attributes_ & keptAttributes) != 0) {
       const DWORD wanted = (attributes_ & keptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
-      kept.extras = SetFileAttributesW(temporary_.c_str(), wanted) != 0;
+      kept.extras = SetFileAttributesW(temporary_.c_str(), wanted) != 0 || failed();
     }
     return kept;
   }
@@ -300,6 +303,7 @@ class Win32Primitives : public ReplacementPrimitives {
   }
 
   std::string_view failureReason() const override {
+    if (error_ == 0) return {};
     char text[256];
     const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                         nullptr, error_, 0, text, sizeof text, nullptr);
