@@ -95,25 +95,16 @@ inline bool isDeviceHandle(std::uint16_t handle) {
 constexpr std::uint16_t openReadDenyNone = 0x3D40;
 constexpr std::uint16_t openWriteDenyNone = 0x3D41;
 constexpr std::uint16_t openReadWriteDenyNone = 0x3D42;
+// Create-new (AH=5Bh), with ordinary attributes: fails with `fileExists`
+// when the name is taken.
+constexpr std::uint16_t createNewFile = 0x5B00;
 
-// Names are ASCIZ, as a std::string's data() is.
-inline bool openHandle(std::uint16_t mode, const char* name, std::uint16_t& handle,
+// Opens or creates the file `name` by the call in `function` (one of the
+// above). Names are ASCIZ, as a std::string's data() is.
+inline bool openHandle(std::uint16_t function, const char* name, std::uint16_t& handle,
                        std::uint16_t& error) {
   Registers r;
-  r.ax = mode;
-  r.dx = offsetOf(name);
-  if (!int21(r)) {
-    error = r.ax;
-    return false;
-  }
-  handle = r.ax;
-  return true;
-}
-
-// Create-new (AH=5Bh): fails with `fileExists` when the name is taken.
-inline bool createNew(const char* name, std::uint16_t& handle, std::uint16_t& error) {
-  Registers r;
-  r.ax = 0x5B00;
+  r.ax = function;
   r.dx = offsetOf(name);
   if (!int21(r)) {
     error = r.ax;

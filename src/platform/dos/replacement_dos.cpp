@@ -188,7 +188,7 @@ class DosReplacement final : public ReplacementPrimitives {
     for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt) {
       temporary_ = directory_ + temporaryName(start + attempt);
       std::uint16_t error = 0;
-      if (dos::createNew(temporary_.c_str(), temporaryHandle_, error)) {
+      if (openHandle(dos::createNewFile, temporary_.c_str(), temporaryHandle_, error)) {
         temporaryOpen_ = true;
         return true;
       }
@@ -238,7 +238,8 @@ class DosReplacement final : public ReplacementPrimitives {
   bool openInPlace() override {
     std::uint16_t error = 0;
     if (openHandle(dos::openReadWriteDenyNone, target_.c_str(), inPlaceHandle_, error)) return true;
-    return error == dos::fileNotFound && dos::createNew(target_.c_str(), inPlaceHandle_, error);
+    return error == dos::fileNotFound &&
+           openHandle(dos::createNewFile, target_.c_str(), inPlaceHandle_, error);
   }
 
   bool readInPlace(std::size_t length, std::string& head, std::size_t& size) override {
