@@ -23,12 +23,10 @@ Environment (set by CTest):
 """
 
 import dataclasses
-import errno
 import os
 import pty
 import re
 import resource
-import select
 import shutil
 import signal
 import struct
@@ -38,6 +36,8 @@ import tempfile
 import termios
 import time
 import unittest
+
+from support.terminal_output import read_terminal
 
 CRLF = b"\r\n"
 SESSION_TIMEOUT = 60
@@ -257,25 +257,13 @@ def run_linux_on_terminal(case, cwd):
                                    preexec_fn=limits(case.linux_file_size_limit))
     finally:
         os.close(slave)
-    output = bytearray()
-    deadline = time.monotonic() + 20
-    while True:
-        ready, _, _ = select.select([master], [], [], max(0.0, deadline - time.monotonic()))
-        if not ready:
-            process.kill()
-            raise subprocess.TimeoutExpired(process.args, 20)
-        try:
-            chunk = os.read(master, 65536)
-        except OSError as error:
-            if error.errno != errno.EIO:
-                raise
-            break
-        if not chunk:
-            break
-        output += chunk
+    output, closed = read_terminal(master, 20)
+    if not closed:
+        process.kill()
+        raise subprocess.TimeoutExpired(process.args, 20)
     process.wait(timeout=20)
     os.close(master)
-    return bytes(output)
+    return output
 
 
 def dos_screen(terminal_output):

@@ -15,13 +15,11 @@ Environment:
 """
 
 import dataclasses
-import errno
 import os
 import pty
 import random
 import re
 import resource
-import select
 import shlex
 import shutil
 import signal
@@ -36,6 +34,7 @@ import time
 import unittest
 
 from support.small_tmpfs import SmallTmpfs
+from support.terminal_output import read_terminal
 
 WINDOWS = os.environ.get("TARGET_OS") == "windows"
 RUNNER = shlex.split(os.environ.get("RUNNER", ""))
@@ -483,22 +482,10 @@ def run_on_terminal(edition, cwd):
                                    stdout=slave, stderr=subprocess.PIPE, env=child_environment())
     finally:
         os.close(slave)
-    output = bytearray()
-    deadline = time.monotonic() + TIMEOUT
     try:
-        while True:
-            ready, _, _ = select.select([master], [], [], max(0.0, deadline - time.monotonic()))
-            if not ready:
-                raise subprocess.TimeoutExpired(process.args, TIMEOUT)
-            try:
-                chunk = os.read(master, 65536)
-            except OSError as error:  # EIO: the last writer closed the terminal
-                if error.errno != errno.EIO:
-                    raise
-                break
-            if not chunk:
-                break
-            output += chunk
+        output, closed = read_terminal(master, TIMEOUT)
+        if not closed:
+            raise subprocess.TimeoutExpired(process.args, TIMEOUT)
         _, stderr = process.communicate(timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         process.kill()
@@ -506,7 +493,7 @@ def run_on_terminal(edition, cwd):
         raise
     finally:
         os.close(master)
-    return process.returncode, bytes(output), stderr
+    return process.returncode, output, stderr
 
 
 class EndToEndCase(unittest.TestCase):
@@ -1488,20 +1475,8 @@ class ReplacementPolicyTest(EndToEndCase):
             os.chdir(root)
             os.execvp("bash", ["bash", "-m", "-c",
                                f"stty tostop -opost; {program} & wait $!; echo \"exit $?\""])
-        output = bytearray()
-        deadline = time.monotonic() + 10
         try:
-            while time.monotonic() < deadline:
-                ready, _, _ = select.select([master], [], [], max(0.0, deadline - time.monotonic()))
-                if not ready:
-                    break
-                try:
-                    chunk = os.read(master, 65536)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                output += chunk
+            output, _ = read_terminal(master, 10)
         finally:
             try:
                 os.killpg(pid, signal.SIGKILL)
