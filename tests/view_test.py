@@ -673,8 +673,9 @@ class Errors(Scratch):
     @unittest.skipIf(WINDOWS, "/dev/full is POSIX")
     def test_write_errors(self):
         screen = self.write("SCREEN.BBS", b"x\r\n")
+        # A device takes no picture: only a regular file is written.
         self.check_error(run_view("--png", "/dev/full", screen), 1,
-                         b"vorlux-view: /dev/full: No space left on device\n")
+                         b"vorlux-view: /dev/full: not a regular file\n")
         self.assertTrue(os.path.exists("/dev/full"))
         with open("/dev/full", "wb") as full:
             result = subprocess.run([VIEW, screen], stdout=full, stderr=subprocess.PIPE,

@@ -150,12 +150,13 @@ TEST(ReplaceWhole, ANewFileGetsANewFilesMetadata) {
   EXPECT_EQ(primitives.target, (FakeFile{newScreen, "new"}));
 }
 
-TEST(ReplaceWhole, ADeviceIsWrittenAsItStands) {
+// A device or FIFO would take the screen without keeping it.
+TEST(ReplaceWhole, OnlyARegularFileIsWritten) {
   FakePrimitives primitives;
   primitives.info.kind = TargetKind::other;
-  primitives.target = FakeFile{"", "old"};
-  EXPECT_EQ(replaceWhole(primitives, newScreen), Replaced::inPlace);
-  EXPECT_EQ(primitives.target, (FakeFile{newScreen, "old"}));
+  primitives.target = FakeFile{"old", "old"};
+  EXPECT_EQ(replaceWhole(primitives, newScreen), Replaced::refused);
+  EXPECT_EQ(primitives.target, (FakeFile{"old", "old"}));
   EXPECT_FALSE(primitives.temporary);
 }
 
