@@ -78,6 +78,13 @@ const Case failingSteps[] = {
        p.kept.owner = false;
      },
      Replaced::renamed, FakeFile{newScreen, "partly old"}},
+    // The old owner may not be in the group that the copy keeps.
+    {"owner not kept, the owner and the group read",
+     [](FakePrimitives& p) {
+       p.info.mode = 0660;
+       p.kept.owner = false;
+     },
+     Replaced::inPlace, replacedFile},
     {"owner not kept, only the owner reads",
      [](FakePrimitives& p) {
        p.info.mode = 0620;
