@@ -36,7 +36,9 @@ using HostDataPath = FixedText<configValueLimit + 12>;
 // Up to eleven characters: "-2147483648".
 using CallerNumber = FixedText<11>;
 
-HostDataPath hostDataPath(std::string_view hostDirectory);
+// Composed into storage of the caller's: where a config value may be long,
+// the path is too large for a small stack.
+void hostDataPath(std::string_view hostDirectory, HostDataPath& path);
 
 // Whether the file can be opened (and closed again), without reading it.
 bool probeHostData(FileSystem& files, std::string_view path);

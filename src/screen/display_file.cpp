@@ -23,10 +23,10 @@ constexpr int cellWidth = 11;  // two blanks and a nine-column glyph
 
 }  // namespace
 
-DisplayPath displayFilePath(std::string_view hostDirectory, std::string_view screenName) {
-  DisplayPath path;
+void displayFilePath(std::string_view hostDirectory, std::string_view screenName,
+                     DisplayPath& path) {
+  path.size = 0;
   path.append(hostDirectory).append("\\DISPLAY\\").append(screenName).append(".BBS");
-  return path;
 }
 
 std::string_view greetingLine(std::string_view greetingChoice) {
@@ -75,9 +75,9 @@ DigitRowText digitRow(std::string_view callerNumber, std::int16_t row) {
   return line;
 }
 
-DisplayFileText displayFileContent(std::string_view greetingChoice, std::string_view callerNumber,
-                                   const ScreenTail& tail) {
-  DisplayFileText content;
+void displayFileContent(std::string_view greetingChoice, std::string_view callerNumber,
+                        const ScreenTail& tail, DisplayFileText& content) {
+  content.size = 0;
   // The greeting and two empty lines.
   content.append(greetingLine(greetingChoice)).append("\r\n\r\n\r\n");
   for (std::int16_t row = 1; row <= DigitFont::rows; ++row) {
@@ -85,7 +85,6 @@ DisplayFileText displayFileContent(std::string_view greetingChoice, std::string_
     content.append("\r\n");
   }
   content.append(tail.view());
-  return content;
 }
 
 }  // namespace vorlux

@@ -37,7 +37,10 @@ using CreditLineText = FixedText<160>;
 using ScreenTail = FixedText<768>;
 using DisplayFileText = FixedText<displayFileCapacity>;
 
-DisplayPath displayFilePath(std::string_view hostDirectory, std::string_view screenName);
+// The path and the content are composed into storage of the caller's:
+// where a config value may be long, they are too large for a small stack.
+void displayFilePath(std::string_view hostDirectory, std::string_view screenName,
+                     DisplayPath& path);
 
 std::string_view greetingLine(std::string_view greetingChoice);
 
@@ -82,7 +85,7 @@ constexpr ScreenTail composeScreenTail(const CreditVersions& credit) {
 }
 
 // The whole file, every line ended by CR LF; `tail` is the edition's.
-DisplayFileText displayFileContent(std::string_view greetingChoice, std::string_view callerNumber,
-                                   const ScreenTail& tail);
+void displayFileContent(std::string_view greetingChoice, std::string_view callerNumber,
+                        const ScreenTail& tail, DisplayFileText& content);
 
 }  // namespace vorlux
