@@ -149,9 +149,17 @@ bool PathWalker::toLastComponent(Walk& walk, Component& last) {
     }
     // A path that ends in a directory leads to that directory itself.
     if (!component) component = Component{".", Spelling::exact};
-    const bool isLast = std::none_of(walk.pending.begin(), walk.pending.end(), [](Pending p) {
-      return !componentAt(p.path, p.position, p.spelling).empty();
-    });
+    // No file has a name with a NUL in it, and the system would read the
+    // name only up to it.
+    if (component->name.find('\0') != std::string::npos) {
+      errno = ENOENT;
+      return false;
+    }
+    const bool isLast =
+        std::none_of(walk.pending.begin(), walk.pending.end(), [](const Pending& pending) {
+          std::size_t position = pending.position;
+          return !componentAt(pending.path, position, pending.spelling).empty();
+        });
     if (isLast) {
       last = std::move(*component);
       return true;

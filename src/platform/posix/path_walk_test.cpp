@@ -14,6 +14,7 @@ namespace vorlux {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 constexpr uid_t stranger = 1234;
 
@@ -105,6 +106,9 @@ TEST_F(PathWalk, EachComponentIsFoundExactlyThenWithoutCase) {
   EXPECT_EQ(opened("host/sysdat1.dat", Spelling::exact), identityOfPath("host/sysdat1.dat"));
   EXPECT_EQ(opened("HOST\\MISSING"), std::nullopt);
   EXPECT_EQ(opened("HOST\\SYSDAT1.DAT\\X"), std::nullopt);
+  // The system would read a name only up to a NUL: "host" is not meant.
+  EXPECT_EQ(opened("HOST\0X\\SYSDAT1.DAT"s), std::nullopt);
+  EXPECT_EQ(placeOf("HOST\\DISPLAY\\X\0Y"s), std::nullopt);
 }
 
 // A run finds the names it needs in one directory in the directory it
