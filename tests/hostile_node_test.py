@@ -28,10 +28,10 @@ import time
 import unittest
 
 from end_to_end_test import (
-    DISPLAY_FILE, EDITIONS, FIFO, LUX_511, NODE_A, NODE_B, NODE_C, NODES, RUNNER,
-    TEMPORARY_NAME, TIMEOUT, VORLUX, WINDOWS, NodeHostCase, Redirected, as_node, command,
-    display_entries, expected_console, expected_display, host_data_missing, host_record, lay_out,
-    owner_group_mode, read, run_piped, snapshot, two_host_record)
+    DISPLAY_FILE, EDITIONS, LUX_511, NODE_A, NODE_B, NODE_C, NODES, RUNNER, TEMPORARY_NAME,
+    TIMEOUT, VORLUX, WINDOWS, NodeHostCase, as_node, command, display_entries, expected_console,
+    expected_display, host_data_missing, host_record, lay_out, owner_group_mode, read, run_piped,
+    two_host_record)
 
 # The nodes cannot reach an interpreter under root's home, where one may be.
 NODE_PYTHON = shutil.which("python3", path="/usr/bin:/bin") or sys.executable
@@ -125,7 +125,7 @@ class NotTheScreenTest(HostileNodeCase):
                           "os.symlink(target, link)\n", screen_path, link, target, screen)
                 inputs = {relative: read(root, relative)
                           for relative in (SECRET, "ZELDOR/SYSDAT1.DAT", "VORLUX.CFG")}
-                swapper = subprocess.Popen([NODE_PYTHON, "-c", SWAPPER, screen_path, link, "2"],
+                swapper = subprocess.Popen([NODE_PYTHON, "-c", SWAPPER, screen_path, link, "1.5"],
                                            stdout=subprocess.PIPE, **as_user(NODE_A, NODES))
                 runs = 0
                 try:
@@ -279,6 +279,43 @@ class StrangerLinkTest(HostileNodeCase):
 # ---------------------------------------------------------------------------
 # Two nodes that both write the screen in place take turns.
 
+def runs_at_once(root, runs):
+    """Starts each (edition, node) run in root and lets them all go at one
+    moment; returns each one's (exit status, stdout, stderr)."""
+    gate, opening = os.pipe()
+    started = []
+    for edition, user in runs:
+        stdout, stderr = os.pipe(), os.pipe()
+        pid = os.fork()
+        if pid == 0:  # the child: the node, waiting at the gate
+            try:
+                os.chdir(root)
+                os.setgroups([NODES])
+                os.setresgid(NODES, NODES, NODES)
+                os.setresuid(user, user, user)
+                os.dup2(stdout[1], 1)
+                os.dup2(stderr[1], 2)
+                os.read(gate, 1)
+                program = command(edition)
+                os.execv(program[0], program)
+            finally:
+                os._exit(127)
+        os.close(stdout[1])
+        os.close(stderr[1])
+        started.append((pid, stdout[0], stderr[0]))
+    os.close(gate)
+    os.write(opening, b"x" * len(runs))
+    os.close(opening)
+    results = []
+    for pid, stdout, stderr in started:  # a run's output fits in its pipe
+        _, status = os.waitpid(pid, 0)
+        results.append((os.waitstatus_to_exitcode(status), os.read(stdout, 1 << 16),
+                        os.read(stderr, 1 << 16)))
+        os.close(stdout)
+        os.close(stderr)
+    return results
+
+
 class InPlaceWritersTest(HostileNodeCase):
 
     def test_two_lengths_in_a_sticky_display(self):
@@ -286,29 +323,30 @@ class InPlaceWritersTest(HostileNodeCase):
         # it, so both write it in place. Callers 9 and 10 differ in length.
         root = self.scratch()
         callers = {VORLUX: b"9", LUX_511: b"10"}
-        screens = {edition: expected_display(edition, caller) for edition, caller in callers.items()}
+        screens = {edition: expected_display(edition, caller)
+                   for edition, caller in callers.items()}
         host = self.node_host(root, VORLUX, display_mode=0o1775, old=screens[VORLUX])
         lay_out(root, {"ZELDOR/SYSDAT1.DAT": two_host_record(
             {edition: int(caller) - 1 for edition, caller in callers.items()})})
         outcomes = {edition: dict(zip(("DONE", "FAILED"), self.outcomes(edition, host, caller)))
                     for edition, caller in callers.items()}
-        for attempt in range(150):
-            runs = {VORLUX: Redirected(VORLUX, root, prefix=as_node(NODE_A)),
-                    LUX_511: Redirected(LUX_511, root, prefix=as_node(NODE_B))}
+        # A pair overlaps closely enough to mix their writes in some 2% of
+        # tries where they do not take turns.
+        for attempt in range(300):
             said = {}
-            for edition, run in runs.items():
-                status, stdout, stderr = run.wait()
+            for edition, (status, stdout, stderr) in zip(
+                    callers, runs_at_once(root, ((VORLUX, NODE_A), (LUX_511, NODE_B)))):
                 self.assertEqual((status, stderr), (0, b""))
                 said[edition.name] = next((word for word, text in outcomes[edition].items()
-                                      if text == stdout), stdout)
+                                           if text == stdout), stdout)
             self.assertLessEqual(set(said.values()), {"DONE", "FAILED"}, f"pair {attempt}")
             self.assertIn("DONE", said.values(), f"pair {attempt}: both failed")
             # Whichever wrote last, its whole screen is there, and it said DONE.
             screen = read(root, DISPLAY_FILE)
             self.assertTrue(screen in [screens[edition] for edition in callers
                                        if said[edition.name] == "DONE"],
-                          f"pair {attempt}: {said}, and a screen of {len(screen)} bytes, "
-                          f"{screen.count(0)} of them NUL")
+                            f"pair {attempt}: {said}, and a screen of {len(screen)} bytes, "
+                            f"{screen.count(0)} of them NUL")
         self.assertEqual(owner_group_mode(os.path.join(root, DISPLAY_FILE)),
                          (NODE_C, NODES, 0o664))
         self.assertEqual(display_entries(root), ["NUMBER.BBS"])
