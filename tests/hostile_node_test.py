@@ -36,7 +36,6 @@ from end_to_end_test import (
 # The nodes cannot reach an interpreter under root's home, where one may be.
 NODE_PYTHON = shutil.which("python3", path="/usr/bin:/bin") or sys.executable
 SYSOP = 1240  # owns the host; not one of the nodes' group
-HOUR_AGO = time.time() - 3600
 SECRET = os.path.join("etc", "SECRET")  # a root-only file beside the host
 SECRET_CONTENT = b"root's own bytes\n"
 
@@ -66,10 +65,10 @@ def node_does(code, *arguments, user=NODE_A):
                    **as_user(user, NODES))
 
 
-def make_old(path, seconds_ago=3600):
-    """Sets a file's (or a link's own) times to `seconds_ago`."""
-    moment = time.time() - seconds_ago
-    os.utime(path, (moment, moment), follow_symlinks=False)
+def make_old(path):
+    """Sets a file's (or a link's own) times to an hour ago: a killed run's."""
+    hour_ago = time.time() - 3600
+    os.utime(path, (hour_ago, hour_ago), follow_symlinks=False)
 
 
 def lay_out_secret(root):
@@ -212,8 +211,8 @@ class NotTheScreenTest(HostileNodeCase):
 class StrangerLinkTest(HostileNodeCase):
 
     def host_with_link(self, root, link_name, target, link_owner, host_owner):
-        """ZELDOR (root's, in the nodes' group, which may write it) with one
-        entry a symbolic link."""
+        """ZELDOR, of `host_owner`'s and writable by the nodes' group, with
+        the entry `link_name` a symbolic link of `link_owner`'s."""
         host = self.node_host(root, VORLUX)
         zeldor = os.path.join(root, "ZELDOR")
         os.chown(zeldor, host_owner, NODES)
@@ -383,10 +382,14 @@ class StaleSweepTest(HostileNodeCase):
                     os.lchown(path, other if owner == "other" else runner, NODES)
                     if old:
                         make_old(path)
+                removed = [name for name, _, _, removed in entries if removed]
+                # Every other entry is left as it was.
                 stdout = self.launch(VORLUX, root, prefix=as_node(runner) if runner else (),
-                                     may_write=[DISPLAY_FILE, "ZELDOR/DISPLAY/VLX0A1B1.TMP"])
+                                     may_write=[DISPLAY_FILE] + [f"ZELDOR/DISPLAY/{name}"
+                                                                 for name in removed])
                 self.assertEqual(stdout, self.outcomes(VORLUX, host)[0])
-                self.assertFalse(os.path.lexists(os.path.join(display, "VLX0A1B1.TMP")))
+                for name in removed:
+                    self.assertFalse(os.path.lexists(os.path.join(display, name)), name)
 
     def test_the_viewer_leaves_others_temporaries_alone(self):
         view = os.environ.get("VORLUX_VIEW")
@@ -449,20 +452,20 @@ class ResourceLimitTest(HostileNodeCase):
     def test_a_size_limit_that_the_screen_just_fits_in_place(self):
         # A DISPLAY the node may not write: the screen is written in place.
         for edition in EDITIONS:
-            for spare in (0, -1):
-                with self.subTest(edition=edition.name, spare=spare):
+            for short_by in (0, 1):
+                with self.subTest(edition=edition.name, short_by=short_by):
                     root = self.scratch()
                     old = expected_display(edition, b"7")
                     host = self.node_host(root, edition, display_mode=0o555, old=old)
-                    limit = len(expected_display(edition, b"42")) + spare
+                    limit = len(expected_display(edition, b"42")) - short_by
 
                     def limited():
                         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
                     stdout = self.launch(edition, root, may_write=[DISPLAY_FILE],
                                          prefix=as_node(NODE_A), preexec_fn=limited)
-                    self.assertEqual(stdout, self.outcomes(edition, host)[spare != 0])
+                    self.assertEqual(stdout, self.outcomes(edition, host)[short_by])
                     self.assertEqual(read(root, DISPLAY_FILE),
-                                     old if spare else expected_display(edition, b"42"))
+                                     old if short_by else expected_display(edition, b"42"))
 
 
 # ---------------------------------------------------------------------------
@@ -538,6 +541,7 @@ class InterruptTest(HostileNodeCase):
                 os.execv(program[0], program)
             finally:
                 os._exit(127)
+        ended = False
         try:
             _, status = os.waitpid(pid, 0)  # stopped at the exec
             self.assertTrue(os.WIFSTOPPED(status), f"status {status:#x}")
@@ -551,6 +555,7 @@ class InterruptTest(HostileNodeCase):
                 libc.ptrace(PTRACE_SYSCALL, pid, None, deliver)
                 _, status = os.waitpid(pid, 0)
                 if not os.WIFSTOPPED(status):
+                    ended = True
                     return sent, status
                 stop = os.WSTOPSIG(status)
                 deliver = 0 if stop == signal.SIGTRAP | 0x80 else stop
@@ -559,11 +564,9 @@ class InterruptTest(HostileNodeCase):
                     os.kill(pid, signal_number)
                     sent = True
         finally:
-            try:
+            if not ended:
                 os.kill(pid, signal.SIGKILL)
                 os.waitpid(pid, 0)
-            except (ProcessLookupError, ChildProcessError):
-                pass
 
 
 def main():

@@ -578,11 +578,11 @@ class Errors(Scratch):
     def test_an_unreadable_display_file(self):
         path = self.write("SECRET.BBS", b"x")
         os.chmod(path, 0)
-        # Root reads any file: it asks as a user of no privilege.
+        # Root reads any file, so root asks as nobody.
         user = {}
         if os.geteuid() == 0:
             os.chmod(self.directory.name, 0o755)
-            user = {"user": 1234, "group": 100, "extra_groups": []}
+            user = {"user": 65534, "group": 65534, "extra_groups": []}
         result = subprocess.run([*RUNNER, VIEW, path], stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, timeout=TIMEOUT, check=False, **user)
         self.check_error(result, 1, f"vorlux-view: {path}: Permission denied\n".encode())
