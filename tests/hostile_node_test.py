@@ -504,6 +504,7 @@ class PictureTargetTest(HostileNodeCase):
 
 PTRACE_TRACEME, PTRACE_SYSCALL, PTRACE_SETOPTIONS = 0, 24, 0x4200
 PTRACE_O_TRACESYSGOOD, PTRACE_O_EXITKILL = 0x1, 0x100000
+NOT_TRACEABLE = 126  # the traced child's exit status when it may not be traced
 
 
 class InterruptTest(HostileNodeCase):
@@ -537,13 +538,17 @@ class InterruptTest(HostileNodeCase):
                 for fd in (0, 1, 2):
                     os.dup2(null, fd)
                 resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-                libc.ptrace(PTRACE_TRACEME, 0, None, None)
+                if libc.ptrace(PTRACE_TRACEME, 0, None, None) != 0:
+                    os._exit(NOT_TRACEABLE)
                 os.execv(program[0], program)
             finally:
                 os._exit(127)
         ended = False
         try:
             _, status = os.waitpid(pid, 0)  # stopped at the exec
+            if os.WIFEXITED(status) and os.WEXITSTATUS(status) == NOT_TRACEABLE:
+                ended = True
+                self.skipTest("this system lets no process be traced")
             self.assertTrue(os.WIFSTOPPED(status), f"status {status:#x}")
             if libc.ptrace(PTRACE_SETOPTIONS, pid, None,
                            PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0:
