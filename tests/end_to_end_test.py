@@ -479,7 +479,8 @@ def run_on_terminal(edition, cwd, arguments=()):
     termios.tcsetattr(slave, termios.TCSANOW, attributes)
     try:
         process = subprocess.Popen(command(edition, arguments), cwd=cwd,
-                                   stdin=subprocess.DEVNULL, stdout=slave, stderr=subprocess.PIPE, env=child_environment())
+                                   stdin=subprocess.DEVNULL, stdout=slave, stderr=subprocess.PIPE,
+                                   env=child_environment())
     finally:
         os.close(slave)
     try:
