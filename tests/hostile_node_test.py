@@ -317,20 +317,27 @@ def runs_at_once(root, runs):
 
 class InPlaceWritersTest(HostileNodeCase):
 
-    def test_two_lengths_in_a_sticky_display(self):
-        # A third node's screen in a sticky DISPLAY: neither may rename over
-        # it, so both write it in place. Callers 9 and 10 differ in length.
+    def test_two_lengths_at_once(self):
+        # A third node's screen, where neither node may rename over it (a
+        # sticky DISPLAY) or make a temporary (a DISPLAY they may not write),
+        # so both write it in place. Callers 9 and 10 differ in length.
+        for name, display_mode in (("a sticky DISPLAY", 0o1775),
+                                   ("a DISPLAY the nodes may not write", 0o555)):
+            with self.subTest(case=name):
+                self.check_two_writers(display_mode)
+
+    def check_two_writers(self, display_mode):
         root = self.scratch()
         callers = {VORLUX: b"9", LUX_511: b"10"}
         screens = {edition: expected_display(edition, caller)
                    for edition, caller in callers.items()}
-        host = self.node_host(root, VORLUX, display_mode=0o1775, old=screens[VORLUX])
+        host = self.node_host(root, VORLUX, display_mode=display_mode, old=screens[VORLUX])
         lay_out(root, {"ZELDOR/SYSDAT1.DAT": two_host_record(
             {edition: int(caller) - 1 for edition, caller in callers.items()})})
         outcomes = {edition: dict(zip(("DONE", "FAILED"), self.outcomes(edition, host, caller)))
                     for edition, caller in callers.items()}
-        # A pair overlaps closely enough to mix their writes in some 2% of
-        # tries where they do not take turns.
+        # Where they do not take turns, one pair in 50 to 100 mixes its
+        # writes: 300 pairs show it.
         for attempt in range(300):
             said = {}
             for edition, (status, stdout, stderr) in zip(
