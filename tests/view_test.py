@@ -574,11 +574,18 @@ class Errors(Scratch):
         directory = native_path(self.directory.name)
         self.check_error(run_view(directory), 1, f"vorlux-view: {directory}: ".encode())
 
-    @unittest.skipIf(WINDOWS or os.geteuid() == 0, "root reads any file")
+    @unittest.skipIf(WINDOWS, "POSIX permissions")
     def test_an_unreadable_display_file(self):
         path = self.write("SECRET.BBS", b"x")
         os.chmod(path, 0)
-        self.check_error(run_view(path), 1, f"vorlux-view: {path}: Permission denied\n".encode())
+        # Root reads any file, so root asks as nobody.
+        user = {}
+        if os.geteuid() == 0:
+            os.chmod(self.directory.name, 0o755)
+            user = {"user": 65534, "group": 65534, "extra_groups": []}
+        result = subprocess.run([*RUNNER, VIEW, path], stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=TIMEOUT, check=False, **user)
+        self.check_error(result, 1, f"vorlux-view: {path}: Permission denied\n".encode())
 
     @unittest.skipIf(WINDOWS or RUNNER or not os.path.isdir("/proc/self/fdinfo"),
                      "watching another process's reading takes Linux's /proc")

@@ -97,6 +97,13 @@ const Case failingSteps[] = {
        p.kept.group = false;
      },
      Replaced::inPlace, replacedFile},
+    // Members of the runner's group would lose what they read as others.
+    {"group not kept, only the others read",
+     [](FakePrimitives& p) {
+       p.info.mode = 0604;
+       p.kept.group = false;
+     },
+     Replaced::inPlace, replacedFile},
     {"group not kept, it has what all have",
      [](FakePrimitives& p) {
        p.info.mode = 0644;
@@ -236,7 +243,8 @@ TEST(TemporaryNames, AreFixedLengthDosNamesThatAreRecognised) {
     EXPECT_TRUE(isTemporaryName(name)) << name;
   }
   EXPECT_EQ(temporaryName(0xABCDEul), "VLXABCDE.TMP");
-  for (const char* other : {"NUMBER.BBS", "VLXABCDE.TMP~", "VLXABCDG.TMP", "vlxabcde.tmp"}) {
+  for (const char* other : {"NUMBER.BBS", "VLXABCDE.TMP~", "VLXABCDG.TMP", "vlxabcde.tmp",
+                            "VLXABCDE.BBS"}) {
     EXPECT_FALSE(isTemporaryName(other)) << other;
   }
 }
