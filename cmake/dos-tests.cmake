@@ -28,7 +28,7 @@ set(linux_tree ${PROJECT_BINARY_DIR}/linux)
 add_custom_target(linux_editions ALL
   COMMAND env -u CC -u CXX ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${linux_tree}
           -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-  COMMAND ${CMAKE_COMMAND} --build ${linux_tree} --target vorlux lux-511
+  COMMAND ${build_another_tree} ${linux_tree} vorlux lux-511
   VERBATIM)
 # -B: no bytecode of tests/support left in the source tree.
 add_test(NAME dosbox_end_to_end
