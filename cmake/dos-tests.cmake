@@ -28,8 +28,10 @@ set(linux_tree ${PROJECT_BINARY_DIR}/linux)
 add_custom_target(linux_editions ALL
   COMMAND env -u CC -u CXX ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${linux_tree}
           -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-  COMMAND ${CMAKE_COMMAND} --build ${linux_tree} --target vorlux lux-511
+  COMMAND ${build_another_tree} ${linux_tree} vorlux lux-511
   VERBATIM)
-add_test(NAME dosbox_end_to_end COMMAND ${SYSTEM_PYTHON3} ${PROJECT_SOURCE_DIR}/tests/dos_test.py)
+# -B: no bytecode of tests/support left in the source tree.
+add_test(NAME dosbox_end_to_end
+         COMMAND ${SYSTEM_PYTHON3} -B ${PROJECT_SOURCE_DIR}/tests/dos_test.py)
 set_tests_properties(dosbox_end_to_end PROPERTIES ENVIRONMENT
   "DOSBOX=${DOSBOX};VORLUX_EXE=$<TARGET_FILE:vorlux>;LUX_511_EXE=$<TARGET_FILE:lux-511>;SCRDUMP_EXE=$<TARGET_FILE:scrdump>;ARENA_EXE=$<TARGET_FILE:arena_check>;BREAK_EXE=$<TARGET_FILE:break_check>;VORLUX=${linux_tree}/vorlux;LUX_511=${linux_tree}/lux-511;CONFIG_VALUE_LIMIT=${dos_config_value_limit}")

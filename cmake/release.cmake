@@ -14,21 +14,18 @@ if(WIN32 OR VORLUX_DOS)
   # sample config, which is what a sysop copies into the host's directory.
   set(bin_dir .)
   set(doc_dir .)
-  set(sample_host_directory "C:\\ZELDOR")
 else()
   include(GNUInstallDirs)
   set(bin_dir ${CMAKE_INSTALL_BINDIR})
   set(doc_dir ${CMAKE_INSTALL_DOCDIR})
-  set(sample_host_directory /srv/bbs/zeldor)
 endif()
 
 install(TARGETS ${vorlux_programs} RUNTIME DESTINATION ${bin_dir})
 
-# The sample config is DOS text, like the host's own files.
-file(WRITE ${PROJECT_BINARY_DIR}/VORLUX.CFG "${sample_host_directory}\r\nNUMBER\r\nA\r\n")
-install(FILES ${PROJECT_BINARY_DIR}/VORLUX.CFG DESTINATION ${doc_dir})
-
 if(WIN32 OR VORLUX_DOS)
+  # The sample config is DOS text, like the host's own files.
+  file(WRITE ${PROJECT_BINARY_DIR}/VORLUX.CFG "C:\\ZELDOR\r\nNUMBER\r\nA\r\n")
+  install(FILES ${PROJECT_BINARY_DIR}/VORLUX.CFG DESTINATION ${doc_dir})
   # README.TXT with CR LF line ends, so that Notepad on XP and DOS's EDIT
   # show its lines.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
@@ -38,6 +35,12 @@ if(WIN32 OR VORLUX_DOS)
   install(FILES ${PROJECT_BINARY_DIR}/README.TXT DESTINATION ${doc_dir})
 else()
   install(FILES README.md DESTINATION ${doc_dir})
+  # The README's worked example and its picture, at the paths the README
+  # names, so that its links and commands work from the doc directory too.
+  # The sample host's own VORLUX.CFG is the sample config: it names the
+  # ZELDOR beside it, so a copy of the host runs as it stands.
+  install(DIRECTORY examples/host DESTINATION ${doc_dir}/examples PATTERN .gitkeep EXCLUDE)
+  install(FILES docs/sample-screen.png DESTINATION ${doc_dir}/docs)
   # Debian wants the copyright, changelog and man pages in its own forms:
   # compressed with gzip -9n (no time stamp, so builds are reproducible).
   find_program(GZIP gzip REQUIRED)

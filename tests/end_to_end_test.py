@@ -1085,7 +1085,8 @@ class CommandLineTest(EndToEndCase):
     pass anything else, and that still makes a whole run."""
 
     def test_help_and_version_touch_no_file(self):
-        requests = [("--help", expected_usage), ("--version", expected_version)]
+        requests = [("--help", expected_usage), ("-h", expected_usage),
+                    ("--version", expected_version)]
         if WINDOWS:
             requests.append(("/?", expected_usage))
         for edition in EDITIONS:
@@ -1100,7 +1101,7 @@ class CommandLineTest(EndToEndCase):
                         self.assertEqual(stdout, expected(edition))
 
     def test_every_other_argument_is_ignored(self):
-        others = ["-h", "-?", "/h", "help", "--HELP", "--help=yes", "--versions", "NODE1", ""]
+        others = ["-H", "-hh", "-?", "/h", "help", "--HELP", "--help=yes", "--versions", "NODE1", ""]
         if not WINDOWS:
             others.append("/?")  # a file name on POSIX
         for edition in EDITIONS:

@@ -19,6 +19,11 @@ namespace vorlux {
 // stopped when it writes. Called first thing in main.
 void prepareProcess();
 
+// The first of prepareProcess's guards alone, for a program that wants the
+// usual signals (vorlux-view, a filter that ends quietly when its reader
+// goes): closed standard handles get the null device. POSIX and Windows.
+void openClosedStandardHandles();
+
 // Whether "/?" asks a program for its help, as on DOS and Windows.
 extern const bool slashQuestionAsksHelp;
 
