@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/fixed_text.h"
+#include "base/limits.h"
 #include "platform/file_system.h"
-#include "platform/fixed_text.h"
-#include "platform/limits.h"
 
 namespace vorlux {
 
