@@ -15,7 +15,7 @@ namespace vorlux {
 
 // Where an edition's host keeps the counter.
 struct HostRecordLayout {
-  std::uint16_t hostRecordLength;
+  std::uint16_t length;
   std::uint16_t totalCallsOffset;  // of a signed 32-bit little-endian counter
 };
 
