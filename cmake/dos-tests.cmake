@@ -20,7 +20,7 @@ endfunction()
 add_dos_helper(scrdump tests/dos/screen_dump.cpp SCRDUMP)
 add_dos_helper(arena_check tests/dos/arena_check.cpp ARENA)
 add_dos_helper(break_check tests/dos/break_check.cpp BREAK)
-target_link_libraries(break_check PRIVATE vorlux_core)
+target_link_libraries(break_check PRIVATE vorlux_platform)
 
 find_program(DOSBOX dosbox REQUIRED)
 find_program(SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)

@@ -7,15 +7,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/fixed_text.h"
+#include "base/limits.h"
 #include "platform/file_system.h"
-#include "platform/fixed_text.h"
-#include "platform/limits.h"
 
 namespace vorlux {
 
 // Where an edition's host keeps the counter.
 struct HostRecordLayout {
-  std::uint16_t hostRecordLength;
+  std::uint16_t length;
   std::uint16_t totalCallsOffset;  // of a signed 32-bit little-endian counter
 };
 

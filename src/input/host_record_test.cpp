@@ -35,7 +35,7 @@ std::string callerNumberFrom(const std::string& file, const HostRecordLayout& la
   FakeFileSystem files;
   files.files[path] = file;
   files.maxReadSize = 1000;  // the record takes several reads
-  HostRecord record(layout.hostRecordLength);
+  HostRecord record(layout.length);
   EXPECT_TRUE(readHostRecord(files, path, record));
   EXPECT_EQ(files.openCount(), 0u);
   return std::string(callerNumber(totalCalls(record, layout.totalCallsOffset)).view());

@@ -102,7 +102,7 @@ int runSequence(const EditionProfile& edition, FileSystem& files, Terminal& term
   step(run, probeHostData(files, hostData.view()));
   if (run.trap.isSet()) return stopWith(run, hostDataMissingMessage(config.hostDirectory));
 
-  HostRecord record(edition.hostRecord.hostRecordLength);
+  HostRecord record(edition.hostRecord.length);
   step(run, readHostRecord(files, hostData.view(), record));
   if (run.trap.isSet()) return stopWith(run, hostRecordUnreadableMessage(config.hostDirectory));
 

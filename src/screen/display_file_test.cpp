@@ -6,8 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "screen/display_file_detail.h"
+
 namespace vorlux {
 namespace {
+
+using detail::digitRow;
+using detail::greetingLine;
+using detail::rowIndent;
 
 // The credit versions of the two editions.
 constexpr CreditVersions proCredit = {{"10", "0c"}, {"10", "0"}};

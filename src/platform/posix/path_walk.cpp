@@ -13,8 +13,8 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
-#include "platform/fixed_text.h"
+#include "base/cp437.h"
+#include "base/fixed_text.h"
 
 namespace vorlux {
 namespace {

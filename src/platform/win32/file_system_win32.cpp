@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/native.h"
 #include "platform/win32/replacement_win32.h"
 
