@@ -557,6 +557,7 @@ class EditionChecks:
         os.makedirs(os.path.join(cls.drive_c, "GUARDS"))
         write(cls.drive_c, "BREAK/SCREEN.BBS", OLD_SCREEN)
         write(cls.drive_c, "FILES/SYSDAT1.DAT", host_record(1233))
+        write(cls.drive_c, "FILES/HIDDEN.BBS", OLD_SCREEN)
         standard_host(os.path.join(cls.drive_c, "NUL_OUT"))
         standard_host(os.path.join(cls.drive_c, "HELP"))
         cls.linux_help = subprocess.run([linux_program(VORLUX), "--help"], capture_output=True,
@@ -699,7 +700,7 @@ class EditionChecks:
 
     def test_another_runs_temporaries_and_the_inputs_are_left_alone(self):
         directory = os.path.join(self.drive_c, "FILES")
-        self.assertEqual(read_file(directory, "OUT.TXT"),
+        self.assertEqual(b"".join(read_file(directory, "OUT.TXT").splitlines(True)[:7]),
                          b"replaced beside another run\r\n"
                          b"SYSDAT1.DAT: refused\r\n"
                          b"sysdat1.dat: refused\r\n"
@@ -711,11 +712,21 @@ class EditionChecks:
         self.assertEqual(read_file(directory, "SYSDAT1.DAT"), host_record(1233))
         self.assertEqual(read_file(directory, "OTHER.DAT"), b"written\r\n")
         # Every name that the other run's temporaries took, each still its own.
-        temporaries = sorted(name for name in os.listdir(directory) if name.endswith(".TMP"))
+        temporaries = sorted(name for name in files_under(directory) if name.endswith(".TMP"))
         self.assertEqual(len(temporaries), 40)
         for name in temporaries:
             with self.subTest(name):
                 self.assertEqual(read_file(directory, name), b"another run's temporary\r\n")
+
+    def test_a_new_screen_keeps_hidden_and_system(self):
+        directory = os.path.join(self.drive_c, "FILES")
+        said = read_file(directory, "OUT.TXT").splitlines()[7:]
+        if not self.emulator.sets_hidden:
+            self.assertEqual(said, [b"HIDDEN.BBS cannot be made hidden here"])
+            self.skipTest(f"not proved in {self.emulator.name}, which cannot set Hidden or "
+                          "System; the DOSBox-X run proves it")
+        self.assertEqual(said, [b"HIDDEN.BBS replaced, its temporary given hidden system archive"])
+        self.assertEqual(read_file(directory, "HIDDEN.BBS"), b"new hidden screen\r\n")
 
     def test_the_heap_reuses_memory_and_ends_clearly_when_it_runs_out(self):
         arena = os.path.join(self.drive_c, "ARENA")

@@ -6,6 +6,11 @@
 //   every one as it was (the suite reads them afterwards).
 // - The inputs: once SYSDAT1.DAT is open for reading, no spelling of its
 //   name may be replaced, while a file of another name may.
+// - Attributes: HIDDEN.BBS is made Hidden and System, and its temporary must
+//   be given those and Archive, as any file written has. An emulator that
+//   keeps them apart from the file (DOSBox-X) loses them in the rename, so
+//   this is seen in the call that sets them, through a spy on INT 21h; one
+//   that cannot set them at all (DOSBox 0.74) is said to.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -14,6 +19,29 @@
 #include "platform/dos/calls_dos.h"
 #include "platform/dos/replacement_dos.h"
 #include "platform/native.h"
+
+// The spy: records the attributes of each set-attributes call (AX=4301h),
+// then goes on to DOS. It keeps its records in the code segment, since DS
+// may be anyone's in an interrupt.
+asm(R"(
+  .pushsection .text.spy, "ax"
+spy_int21:
+  cmpw $0x4301, %ax
+  jne 1f
+  movw %cx, %cs:spy_attributes
+  incw %cs:spy_calls
+1:
+  ljmp *%cs:spy_dos
+spy_dos:
+  .word 0, 0
+spy_attributes:
+  .word 0
+spy_calls:
+  .word 0
+  .popsection
+)");
+
+extern "C" char spy_int21[];
 
 namespace {
 
@@ -76,10 +104,76 @@ void leaveInputs() {
                                                       : "OTHER.DAT: refused\r\n");
 }
 
+using vorlux::dos::Registers;
+
+constexpr std::uint16_t hiddenAttribute = 0x02;
+constexpr std::uint16_t systemAttribute = 0x04;
+constexpr std::uint16_t archiveAttribute = 0x20;
+
+std::uint16_t codeSegment() {
+  std::uint16_t segment;
+  asm("movw %%cs, %0" : "=r"(segment));
+  return segment;
+}
+
+bool attributesOf(const char* name, std::uint16_t& attributes) {
+  Registers r;
+  r.ax = 0x4300;
+  r.dx = vorlux::dos::offsetOf(name);
+  if (!vorlux::dos::int21(r)) return false;
+  attributes = r.cx;
+  return true;
+}
+
+void sayAttributes(std::uint16_t attributes) {
+  say((attributes & hiddenAttribute) != 0 ? " hidden" : "");
+  say((attributes & systemAttribute) != 0 ? " system" : "");
+  say((attributes & archiveAttribute) != 0 ? " archive" : "");
+  say((attributes & ~(hiddenAttribute | systemAttribute | archiveAttribute)) != 0 ? " other" : "");
+}
+
+void keepAttributes() {
+  static const char name[] = "HIDDEN.BBS";
+  Registers r;
+  r.ax = 0x4301;
+  r.cx = hiddenAttribute | systemAttribute | archiveAttribute;
+  r.dx = vorlux::dos::offsetOf(name);
+  std::uint16_t attributes = 0;
+  if (!vorlux::dos::int21(r) || !attributesOf(name, attributes) ||
+      (attributes & hiddenAttribute) == 0) {
+    say("HIDDEN.BBS cannot be made hidden here\r\n");
+    return;
+  }
+  const vorlux::dos::Vector dos = vorlux::dos::interruptVector(0x21);
+  asm volatile("movw %0, %%cs:spy_dos\n\tmovw %1, %%cs:spy_dos+2"
+               :
+               : "r"(dos.offset), "r"(dos.segment)
+               : "memory");
+  vorlux::dos::setInterruptVector(0x21, {codeSegment(), vorlux::dos::offsetOf(spy_int21)});
+  const bool replaced = succeeded(
+      vorlux::replaceWhole(*vorlux::dosPrimitives(name, false), "new hidden screen\r\n"));
+  vorlux::dos::setInterruptVector(0x21, dos);
+  std::uint16_t calls = 0;
+  asm volatile("movw %%cs:spy_calls, %0\n\tmovw %%cs:spy_attributes, %1"
+               : "=r"(calls), "=r"(attributes)
+               :
+               : "memory");
+  say(replaced ? "HIDDEN.BBS replaced, " : "HIDDEN.BBS not replaced, ");
+  if (calls != 1) {
+    say(calls == 0 ? "its temporary given no attributes\r\n"
+                   : "attributes set more than once\r\n");
+    return;
+  }
+  say("its temporary given");
+  sayAttributes(attributes);
+  say("\r\n");
+}
+
 }  // namespace
 
 int main() {
   goRoundOtherRuns();
   leaveInputs();
+  keepAttributes();
   return 0;
 }
