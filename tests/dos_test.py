@@ -477,9 +477,11 @@ class DosBoxX:
                 status = wait_for_session(process)
             if status != DosBoxX.CRASHED:
                 break
-            # This build now and then dies in DOS_CloseFile as a program ends
-            # after writing to a redirected standard output; a 23-byte .COM
-            # does the same, so it is the emulator's and not the suite's.
+            # This build dies now and then in DOS_CloseFile as a program ends
+            # after writing to a redirected standard output (a 23-byte .COM
+            # does the same): the emulator's fault, not the suite's. The
+            # driver keeps it from sleeping, which made it rare (none in 15
+            # sessions, against one in 7), so a crash costs one more run.
             with open(log, "rb") as file:
                 cause = file.read().splitlines()[-1:]
             print(f"DOSBox-X crashed ({b''.join(cause).decode(errors='replace')}); "

@@ -9,10 +9,11 @@
 // the configuration: CONF mounts them by those names. CONF's start-up batch
 // must end by echoing SESSION_END; then the files are copied back over
 // DIRECTORY and IMAGE, and the driver exits 0. Exit status 3 means the
-// emulator itself crashed, which this build does now and then as a program
-// exits after writing to a redirected standard output; the session is then
-// worth running again in a fresh process. Whatever the emulator prints on
-// its console goes to standard error.
+// emulator itself crashed, as this build does now and then when a program
+// exits after writing to a redirected standard output (in DOS_CloseFile,
+// "null function or function signature mismatch"; see SLEEP below); the
+// session is then worth running again in a fresh process. Whatever the
+// emulator prints on its console goes to standard error.
 "use strict";
 
 const fs = require("node:fs");
@@ -29,11 +30,23 @@ if (!confPath || !directory) {
   process.exit(2);
 }
 
+// The emulator "sleeps" now and then, unwinding its whole stack (Asyncify)
+// to hand control back to the page. Nothing here waits for that, and an
+// unwind that comes while DOS closes a file after a redirected write is the
+// crash above: of 20 sessions of 40 such runs each, 8 crashed with sleeps and
+// none without. So it never sleeps; the session ends from within.
+const SLEEP = "function syncSleep(ms,nonSkippable){";
+
 // The emulator's script declares its factory without exporting it.
 const dist = path.dirname(require.resolve("emulators/package.json")) + "/dist/";
 const script = fs.readFileSync(dist + "wdosbox-x.js", "utf8");
+if (!script.includes(SLEEP)) {
+  process.stderr.write("dosbox_x.cjs: this build of DOSBox-X has no syncSleep to turn off\n");
+  process.exit(2);
+}
 const makeEmulator = new Function("require", "__filename", "__dirname",
-                                  script + "\nreturn WDOSBOXX;")(require, dist + "wdosbox-x.js", dist);
+                                  script.replace(SLEEP, SLEEP + "return;") + "\nreturn WDOSBOXX;")(
+                                      require, dist + "wdosbox-x.js", dist);
 
 // A Buffer may be a view of a larger shared pool, which the emulator would
 // take whole: every file goes in as a fresh array of its own bytes.
@@ -130,12 +143,6 @@ function finish() {
   if (image) fs.writeFileSync(image, FS.readFile(HOME + "/a.img"));
   process.exit(0);
 }
-
-// The emulator yields to Node's event loop now and then ("sleeps"), which
-// nothing here waits for, and the crash above comes far more often with
-// those yields (in 13 sessions, 7 crashed; without them, 1 in 7): each one
-// that it may skip is skipped, as if it had just woken up.
-Object.defineProperty(emulator, "last_wakeup", { get: () => Date.now(), set: () => {} });
 
 process.on("uncaughtException", (error) => crashed(error.message));
 process.on("unhandledRejection", (error) => crashed(String(error)));
