@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""End-to-end tests of the DOS editions inside DOSBox, against the Linux ones.
+"""End-to-end tests of the DOS editions inside DOSBox 0.74 and DOSBox-X, against
+the Linux ones, with checks of the DOS code that a run cannot show.
 
 Every case lays out the same small host installation twice: once in a scratch
 directory where the Linux edition runs, once in a directory of its own on
-DOSBox's drive C:. One DOSBox session runs every case's DOS edition twice,
+the emulator's drive C:. One session runs every case's DOS edition twice,
 with standard output redirected to a file and on the screen, and saves the
 text screen after the second run with SCRDUMP.EXE. Each case then must give,
 byte for byte, what the Linux edition gives: the display file, the redirected
@@ -11,6 +12,8 @@ console text (with CR LF line ends) and the exit status; the screen's
 characters, colours and cursor must be what the Linux edition's colour
 sequences draw on an 80 x 25 DOS screen. Where DOS differs by nature, the
 case says how (8.3 names, the shorter config line, a device for a FIFO).
+Where the emulators differ, `DosBox` and `DosBoxX` say how, and the checks
+what they expect of each.
 
 Environment (set by CTest):
   DOSBOX                       DOSBox 0.74
@@ -327,7 +330,7 @@ def dos_screen(terminal_output):
 
 
 # ---------------------------------------------------------------------------
-# The DOS side: one DOSBox session for every case.
+# The DOS side: one session of the emulator for every case.
 
 def dos_batch(cases):
     lines = ["@echo off"]
@@ -390,6 +393,7 @@ def floppy_file(path, name):
                           env=dict(os.environ, MTOOLS_SKIP_CHECK="1")).stdout
 
 
+# A 386, so that an instruction of a later CPU fails the suite.
 SUITE_CONFIG = ("[cpu]\ncputype=386\ncycles=max\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
                 "[dos]\nxms=false\nems=false\numb=false\n")
 # The suite's batch file ends by saying so: DOSBox-X does not end at `exit`.
@@ -399,10 +403,7 @@ SESSION_END = "VORLUX-SESSION-END"
 class DosBox:
     """DOSBox 0.74, Debian's `dosbox`, headless."""
     name = "DOSBox 0.74"
-    # It reports no read-only attribute: a read-only screen is one its host
-    # may not write, which root could (see `run`).
-    reports_read_only = False
-    # Its `attrib` cannot set Hidden or System.
+    # It cannot set Hidden or System.
     sets_hidden = False
 
     @staticmethod
@@ -411,12 +412,13 @@ class DosBox:
         mounts = [f"mount c {drive_c}"]
         if floppy:
             mounts.append(f"imgmount a {floppy} -t floppy")
-        # A 386, so that an instruction of a later CPU fails the suite.
         with open(conf, "w") as file:
             file.write("[sdl]\noutput=surface\n" + SUITE_CONFIG + "[autoexec]\n" + "\n".join(mounts)
                        + "\nc:\ncall \\SUITE.BAT\nexit\n")
         environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=home)
         preexec = None
+        # It never reports the read-only attribute, but refuses to write a
+        # file its host may not write, which root may: so it runs as nobody.
         if ROOT_USER:
             for directory, _, files in os.walk(home):
                 os.chown(directory, NOBODY, NOBODY)
@@ -439,8 +441,8 @@ class DosBoxX:
     """DOSBox-X, the WebAssembly build of the npm package `emulators`, run by
     tests/dos/dosbox_x.cjs in Node on copies of drive C: and the floppy."""
     name = "DOSBox-X"
-    # It reports the read-only attribute from the host's permission bits.
-    reports_read_only = True
+    # It reports the read-only attribute from the host's permission bits
+    # (which the driver carries over), so it runs as the suite's user.
     # It keeps Hidden and System, in host files of its own beside the file
     # (`.DBLOCALFILE_ATR_<name>`), which a rename leaves behind.
     sets_hidden = True
