@@ -48,8 +48,9 @@ const makeEmulator = new Function("require", "__filename", "__dirname",
                                   script.replace(SLEEP, SLEEP + "return;") + "\nreturn WDOSBOXX;")(
                                       require, dist + "wdosbox-x.js", dist);
 
-// A Buffer may be a view of a larger shared pool, which the emulator would
-// take whole: every file goes in as a fresh array of its own bytes.
+// Node's Buffers under 8 KB may be views into one shared pool, and paths of
+// the emulator that take a view's whole buffer make such files arrive
+// padded: every file goes in as a fresh array of its own bytes.
 function bytesOf(file) {
   return new Uint8Array(fs.readFileSync(file));
 }
