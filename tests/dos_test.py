@@ -394,8 +394,8 @@ def floppy_file(path, name):
 
 
 # A 386, so that an instruction of a later CPU fails the suite.
-SUITE_CONFIG = ("[cpu]\ncputype=386\ncycles=max\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
-                "[dos]\nxms=false\nems=false\numb=false\n")
+SUITE_CONFIG = ("[cpu]\ncputype=386\ncycles=max\n[mixer]\nnosound=true\n"
+                "[speaker]\npcspeaker=false\n[dos]\nxms=false\nems=false\numb=false\n")
 # The suite's batch file ends by saying so: DOSBox-X does not end at `exit`.
 SESSION_END = "VORLUX-SESSION-END"
 

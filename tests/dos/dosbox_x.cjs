@@ -133,7 +133,8 @@ function start() {
   copyIn(FS, directory, HOME + "/c");
   if (image) FS.writeFile(HOME + "/a.img", bytesOf(image));
   // Not from within the emulator's own call that sent "ws-ready".
-  setImmediate(() => emulator.messageHandler({ data: { name: "wc-run", props: { sessionId: SESSION_ID } } }));
+  const run = { name: "wc-run", props: { sessionId: SESSION_ID } };
+  setImmediate(() => emulator.messageHandler({ data: run }));
 }
 
 function finish() {

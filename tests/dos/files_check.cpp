@@ -101,7 +101,7 @@ void leaveInputs() {
     say(files->replaceFile(spelling, "written\r\n") ? ": written\r\n" : ": refused\r\n");
   }
   say(files->replaceFile("OTHER.DAT", "written\r\n") ? "OTHER.DAT: written\r\n"
-                                                      : "OTHER.DAT: refused\r\n");
+                                                     : "OTHER.DAT: refused\r\n");
 }
 
 using vorlux::dos::Registers;
@@ -150,8 +150,8 @@ void keepAttributes() {
                : "r"(dos.offset), "r"(dos.segment)
                : "memory");
   vorlux::dos::setInterruptVector(0x21, {codeSegment(), vorlux::dos::offsetOf(spy_int21)});
-  const bool replaced = succeeded(
-      vorlux::replaceWhole(*vorlux::dosPrimitives(name, false), "new hidden screen\r\n"));
+  const bool replaced =
+      succeeded(vorlux::replaceWhole(*vorlux::dosPrimitives(name, false), "new hidden screen\r\n"));
   vorlux::dos::setInterruptVector(0x21, dos);
   std::uint16_t calls = 0;
   asm volatile("movw %%cs:spy_calls, %0\n\tmovw %%cs:spy_attributes, %1"
@@ -160,8 +160,7 @@ void keepAttributes() {
                : "memory");
   say(replaced ? "HIDDEN.BBS replaced, " : "HIDDEN.BBS not replaced, ");
   if (calls != 1) {
-    say(calls == 0 ? "its temporary given no attributes\r\n"
-                   : "attributes set more than once\r\n");
+    say(calls == 0 ? "its temporary given no attributes\r\n" : "attributes set more than once\r\n");
     return;
   }
   say("its temporary given");

@@ -53,14 +53,11 @@ constexpr std::array<CriticalError, 6> errors{{
     {0x10, "retry"},
 }};
 
+// INT 24h's answers in AL, by number.
+constexpr std::array<std::string_view, 4> answers{"ignore", "retry", "abort", "fail"};
+
 std::string_view answerName(std::uint8_t answer) {
-  switch (answer) {
-    case 0: return "ignore";
-    case 1: return "retry";
-    case 2: return "abort";
-    case 3: return "fail";
-    default: return "?";
-  }
+  return answer < answers.size() ? answers[answer] : "?";
 }
 
 // A write error on drive A: (DI = 0), as DOS describes one to INT 24h.
