@@ -20,9 +20,9 @@
 #include "platform/dos/replacement_dos.h"
 #include "platform/native.h"
 
-// The spy: records the attributes of each set-attributes call (AX=4301h),
-// then goes on to DOS. It keeps its records in the code segment, since DS
-// may be anyone's in an interrupt.
+// The spy: records the name (its first 12 bytes, at DS:DX) and attributes of
+// each set-attributes call (AX=4301h), then goes on to DOS. It keeps its
+// records in the code segment, since DS may be anyone's in an interrupt.
 asm(R"(
   .pushsection .text.spy, "ax"
 spy_int21:
@@ -30,6 +30,21 @@ spy_int21:
   jne 1f
   movw %cx, %cs:spy_attributes
   incw %cs:spy_calls
+  pushw %es
+  pushw %si
+  pushw %di
+  pushw %cx
+  pushw %cs
+  popw %es
+  movw %dx, %si
+  movw $spy_name, %di
+  movw $12, %cx
+  cld
+  rep movsb
+  popw %cx
+  popw %di
+  popw %si
+  popw %es
 1:
   ljmp *%cs:spy_dos
 spy_dos:
@@ -38,10 +53,14 @@ spy_attributes:
   .word 0
 spy_calls:
   .word 0
+  .globl spy_name
+spy_name:
+  .space 12
   .popsection
 )");
 
 extern "C" char spy_int21[];
+extern "C" char spy_name[];
 
 namespace {
 
@@ -158,12 +177,17 @@ void keepAttributes() {
                : "=r"(calls), "=r"(attributes)
                :
                : "memory");
+  std::string named;
+  for (std::uint16_t i = 0; i < 12; ++i) {
+    named +=
+        static_cast<char>(vorlux::dos::farByte(codeSegment(), vorlux::dos::offsetOf(spy_name) + i));
+  }
   say(replaced ? "HIDDEN.BBS replaced, " : "HIDDEN.BBS not replaced, ");
   if (calls != 1) {
     say(calls == 0 ? "its temporary given no attributes\r\n" : "attributes set more than once\r\n");
     return;
   }
-  say("its temporary given");
+  say(vorlux::isTemporaryName(named) ? "its temporary given" : "another file given");
   sayAttributes(attributes);
   say("\r\n");
 }
