@@ -33,8 +33,9 @@ if (!confPath || !directory) {
 // The emulator "sleeps" now and then, unwinding its whole stack (Asyncify)
 // to hand control back to the page. Nothing here waits for that, and an
 // unwind that comes while DOS closes a file after a redirected write is the
-// crash above: of 20 sessions of 40 such runs each, 8 crashed with sleeps and
-// none without. So it never sleeps; the session ends from within.
+// crash above: of 20 sessions of 40 such runs each, 8 crashed even when it
+// slept only where it may not skip a sleep, and none when it never slept.
+// So it never sleeps; the session ends from within.
 const SLEEP = "function syncSleep(ms,nonSkippable){";
 
 // The emulator's script declares its factory without exporting it.
