@@ -64,6 +64,8 @@ extern "C" char spy_name[];
 
 namespace {
 
+using vorlux::dos::Registers;
+
 constexpr std::string_view otherRun = "another run's temporary\r\n";
 // More than the clock moves while this runs, fewer than the names a
 // replacement tries before it gives up.
@@ -78,11 +80,11 @@ std::uint32_t clockTicks() {
 }
 
 bool makeFile(const std::string& name, std::string_view content) {
-  std::uint16_t handle = 0;
-  std::uint16_t error = 0;
-  if (!vorlux::dos::openHandle(vorlux::dos::createNewFile, name.c_str(), handle, error)) {
-    return false;
-  }
+  Registers r;
+  r.ax = 0x3C00;  // create, or empty an existing file
+  r.dx = vorlux::dos::offsetOf(name.c_str());
+  if (!vorlux::dos::int21(r)) return false;
+  const std::uint16_t handle = r.ax;
   const bool written = vorlux::dos::writeAll(handle, content);
   return vorlux::dos::closeHandle(handle) && written;
 }
@@ -122,8 +124,6 @@ void leaveInputs() {
   say(files->replaceFile("OTHER.DAT", "written\r\n") ? "OTHER.DAT: written\r\n"
                                                      : "OTHER.DAT: refused\r\n");
 }
-
-using vorlux::dos::Registers;
 
 constexpr std::uint16_t hiddenAttribute = 0x02;
 constexpr std::uint16_t systemAttribute = 0x04;
