@@ -480,10 +480,11 @@ class DosBoxX:
             if status != DosBoxX.CRASHED:
                 break
             # This build dies now and then in DOS_CloseFile as a program ends
-            # after writing to a redirected standard output (a 23-byte .COM
-            # does the same): the emulator's fault, not the suite's. About
-            # every other session crashed until the driver kept it from
-            # sleeping; none of 15 has since, so this is for the rare one.
+            # after writing to a redirected standard output, calling through
+            # a null pointer of its own: the emulator's fault, not the
+            # program's. About every other session crashed until the driver
+            # kept it from sleeping; none of 15 has since: this is for the
+            # rare one.
             with open(log, "rb") as file:
                 cause = file.read().splitlines()[-1:]
             print(f"DOSBox-X crashed ({b''.join(cause).decode(errors='replace')}); "
