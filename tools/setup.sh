@@ -53,23 +53,26 @@ installed() {
   [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
 }
 
-repo=$(cd "$(dirname "$0")/.." && pwd)
-# The suite's npm packages, exactly as the lock file pins them; a no-op once
-# they are there.
-install_npm_packages() {
-  local lock=$repo/tests/dos/package-lock.json
-  local installed=$repo/tests/dos/node_modules/.package-lock.json
-  [ $npm_packages = yes ] || return 0
-  if [ -f "$installed" ] && [ "$installed" -nt "$lock" ]; then return 0; fi
-  local start=$SECONDS log
-  log=$(mktemp)
-  if ! npm ci --prefix "$repo/tests/dos" --no-audit --no-fund >"$log" 2>&1; then
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+# Runs one apt or npm step with its output in the log; on failure shows the log.
+quietly() {
+  if ! "$@" >"$log" 2>&1; then
     cat "$log" >&2
-    rm -f "$log"
-    echo "setup.sh: failed: npm ci --prefix tests/dos" >&2
+    echo "setup.sh: failed: $*" >&2
     exit 1
   fi
-  rm -f "$log"
+}
+
+# The DOS suite's npm packages, exactly as the lock file pins them; nothing
+# to do once they are there.
+install_npm_packages() {
+  local suite
+  suite=$(cd "$(dirname "$0")/../tests/dos" && pwd)
+  [ $npm_packages = yes ] || return 0
+  [ "$suite/node_modules/.package-lock.json" -nt "$suite/package-lock.json" ] && return 0
+  local start=$SECONDS
+  quietly npm ci --prefix "$suite" --no-audit --no-fund
   echo "setup.sh: installed the npm packages of tests/dos ($((SECONDS - start)) s)"
 }
 
@@ -87,17 +90,6 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "Please install: ${missing[*]}" >&2
   exit 1
 fi
-
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-# Runs one apt step with its output in the log; on failure shows the log.
-quietly() {
-  if ! "$@" >"$log" 2>&1; then
-    cat "$log" >&2
-    echo "setup.sh: failed: $*" >&2
-    exit 1
-  fi
-}
 
 # console-data asks how to handle keymaps; noninteractive leaves them alone.
 export DEBIAN_FRONTEND=noninteractive
