@@ -1,8 +1,12 @@
-# The DOS editions' end-to-end suite, run inside DOSBox (tests/dos_test.py),
-# with SCRDUMP.EXE, its helper that saves the text screen after a run, and
-# ARENA.EXE and BREAK.EXE, checks of the runtime's heap and of the Ctrl-C
-# hold. The Linux editions it compares with are built in a tree of their
-# own, with the host's compiler.
+# The DOS editions' end-to-end suite (tests/dos_test.py), run once inside
+# DOSBox 0.74 and once inside DOSBox-X (the npm package that
+# `tools/setup.sh dos` installs into tests/dos/node_modules, driven by
+# tests/dos/dosbox_x.cjs), with SCRDUMP.EXE, its helper that saves the text
+# screen after a run, and checks of the DOS code that a run of an edition
+# cannot show: ARENA.EXE (the runtime's heap), BREAK.EXE (the Ctrl-C hold),
+# GUARDS.EXE (the start-up guards) and FILES.EXE (temporaries and inputs).
+# The Linux editions it compares with are built in a tree of their own,
+# with the host's compiler.
 option(BUILD_TESTING "Build the DOSBox suite's helpers and register the suite" ON)
 if(NOT BUILD_TESTING)
   return()
@@ -20,9 +24,18 @@ endfunction()
 add_dos_helper(scrdump tests/dos/screen_dump.cpp SCRDUMP)
 add_dos_helper(arena_check tests/dos/arena_check.cpp ARENA)
 add_dos_helper(break_check tests/dos/break_check.cpp BREAK)
+add_dos_helper(guards_check tests/dos/guards_check.cpp GUARDS)
+add_dos_helper(files_check tests/dos/files_check.cpp FILES)
 target_link_libraries(break_check PRIVATE vorlux_platform)
+target_link_libraries(guards_check PRIVATE vorlux_platform)
+target_link_libraries(files_check PRIVATE vorlux_platform)
 
 find_program(DOSBOX dosbox REQUIRED)
+find_program(NODE node REQUIRED)
+set(dosbox_x_package ${PROJECT_SOURCE_DIR}/tests/dos/node_modules/emulators/package.json)
+if(NOT EXISTS ${dosbox_x_package})
+  message(FATAL_ERROR "DOSBox-X for the DOS suite is missing: run bash tools/setup.sh dos")
+endif()
 find_program(SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 set(linux_tree ${PROJECT_BINARY_DIR}/linux)
 add_custom_target(linux_editions ALL
@@ -30,8 +43,24 @@ add_custom_target(linux_editions ALL
           -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
   COMMAND ${build_another_tree} ${linux_tree} vorlux lux-511
   VERBATIM)
+set(suite_environment
+  "DOSBOX=${DOSBOX}"
+  "NODE=${NODE}"
+  "DOSBOX_X_DRIVER=${PROJECT_SOURCE_DIR}/tests/dos/dosbox_x.cjs"
+  "VORLUX_EXE=$<TARGET_FILE:vorlux>"
+  "LUX_511_EXE=$<TARGET_FILE:lux-511>"
+  "SCRDUMP_EXE=$<TARGET_FILE:scrdump>"
+  "ARENA_EXE=$<TARGET_FILE:arena_check>"
+  "BREAK_EXE=$<TARGET_FILE:break_check>"
+  "GUARDS_EXE=$<TARGET_FILE:guards_check>"
+  "FILES_EXE=$<TARGET_FILE:files_check>"
+  "VORLUX=${linux_tree}/vorlux"
+  "LUX_511=${linux_tree}/lux-511"
+  "CONFIG_VALUE_LIMIT=${dos_config_value_limit}")
 # -B: no bytecode of tests/support left in the source tree.
-add_test(NAME dosbox_end_to_end
-         COMMAND ${SYSTEM_PYTHON3} -B ${PROJECT_SOURCE_DIR}/tests/dos_test.py)
-set_tests_properties(dosbox_end_to_end PROPERTIES ENVIRONMENT
-  "DOSBOX=${DOSBOX};VORLUX_EXE=$<TARGET_FILE:vorlux>;LUX_511_EXE=$<TARGET_FILE:lux-511>;SCRDUMP_EXE=$<TARGET_FILE:scrdump>;ARENA_EXE=$<TARGET_FILE:arena_check>;BREAK_EXE=$<TARGET_FILE:break_check>;VORLUX=${linux_tree}/vorlux;LUX_511=${linux_tree}/lux-511;CONFIG_VALUE_LIMIT=${dos_config_value_limit}")
+foreach(emulator IN ITEMS DosBox DosBoxX)
+  string(TOLOWER ${emulator} name)
+  add_test(NAME ${name}_end_to_end
+           COMMAND ${SYSTEM_PYTHON3} -B ${PROJECT_SOURCE_DIR}/tests/dos_test.py ${emulator}Test)
+  set_tests_properties(${name}_end_to_end PROPERTIES ENVIRONMENT "${suite_environment}")
+endforeach()

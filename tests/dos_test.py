@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""End-to-end tests of the DOS editions inside DOSBox, against the Linux ones.
+"""End-to-end tests of the DOS editions inside DOSBox 0.74 and DOSBox-X, against
+the Linux ones, with checks of the DOS code that a run cannot show.
 
 Every case lays out the same small host installation twice: once in a scratch
 directory where the Linux edition runs, once in a directory of its own on
-DOSBox's drive C:. One DOSBox session runs every case's DOS edition twice,
+the emulator's drive C:. One session runs every case's DOS edition twice,
 with standard output redirected to a file and on the screen, and saves the
 text screen after the second run with SCRDUMP.EXE. Each case then must give,
 byte for byte, what the Linux edition gives: the display file, the redirected
@@ -11,13 +12,18 @@ console text (with CR LF line ends) and the exit status; the screen's
 characters, colours and cursor must be what the Linux edition's colour
 sequences draw on an 80 x 25 DOS screen. Where DOS differs by nature, the
 case says how (8.3 names, the shorter config line, a device for a FIFO).
+Where the emulators differ, `DosBox` and `DosBoxX` say how, and the checks
+what they expect of each.
 
 Environment (set by CTest):
-  DOSBOX                       the emulator
+  DOSBOX                       DOSBox 0.74
+  NODE, DOSBOX_X_DRIVER        Node and tests/dos/dosbox_x.cjs, which runs DOSBox-X
   VORLUX_EXE, LUX_511_EXE      the DOS editions
   SCRDUMP_EXE                  the helper that saves the text screen
   ARENA_EXE                    the check of the runtime's heap
   BREAK_EXE                    the check of the Ctrl-C hold
+  GUARDS_EXE                   the check of the start-up guards
+  FILES_EXE                    the check of temporaries and inputs
   VORLUX, LUX_511              the Linux editions
   CONFIG_VALUE_LIMIT           the DOS editions' longest config value
 """
@@ -98,7 +104,8 @@ class Case:
     linux_display: str = "ZELDOR/DISPLAY/NUMBER.BBS"
     dos_display: str = "ZELDOR/DISPLAY/NUMBER.BBS"
     linux_file_size_limit: int = -1
-    on_floppy: bool = False  # the host is on drive A:, a full floppy image
+    # The host is on drive A:, a full floppy image, in this directory.
+    floppy_host: str = None
 
 
 def config_value_limit():
@@ -167,6 +174,16 @@ def full_disk(root, dos):
         write(root, host + "/DISPLAY/NUMBER.BBS", OLD_SCREEN)
 
 
+def full_disk_new_screen(root, dos):
+    # No screen yet: a new one is made as a temporary and renamed, so a full
+    # disk leaves no file at all, not an empty or cut one.
+    host = "A:/NEWHOST"
+    write(root, "VORLUX.CFG", config_lines(b"a:\\newhost", b"number", b"A"))
+    if not dos:
+        write(root, host + "/SYSDAT1.DAT", host_record(1233))
+        os.makedirs(os.path.join(root, "A:", "NEWHOST", "DISPLAY"))
+
+
 def progress_at_column_78(root, dos):
     # 36 + 6 + 32 + 4 columns: " - " does not fit and starts the next line.
     # DOS makes NUMBERXX.BBS of the 32-character name.
@@ -183,13 +200,17 @@ def progress_at_column_80(root, dos):
 
 
 def left_temporaries(root, dos):
-    # A killed run's temporary, a day old, and one that a run may be writing.
+    # A killed run's temporary, a day old, one that a run may be writing, and
+    # one dated tomorrow (a clock set back since), which is no age at all.
     standard_host(root)
     display = os.path.join(root, "ZELDOR", "DISPLAY")
     write(root, "ZELDOR/DISPLAY/VLX00001.TMP", b"killed")
     day_ago = time.time() - 24 * 3600
     os.utime(os.path.join(display, "VLX00001.TMP"), (day_ago, day_ago))
     write(root, "ZELDOR/DISPLAY/VLX00002.TMP", b"running")
+    write(root, "ZELDOR/DISPLAY/VLX00003.TMP", b"from tomorrow")
+    tomorrow = time.time() + 24 * 3600
+    os.utime(os.path.join(display, "VLX00003.TMP"), (tomorrow, tomorrow))
 
 
 CASES = [
@@ -210,7 +231,7 @@ CASES = [
          dos_display="ZELDOR/SYSDAT1.DAT"),
     Case("C14", LUX_511, config_as_display, linux_display="VORLUX.CFG", dos_display="VORLUX.CFG"),
     Case("C15", VORLUX, full_disk, linux_display="A:/ZELDOR/DISPLAY/NUMBER.BBS",
-         dos_display=None, linux_file_size_limit=100, on_floppy=True),
+         dos_display=None, linux_file_size_limit=100, floppy_host="ZELDOR"),
     Case("C16", VORLUX, progress_at_column_78,
          linux_display="ZELDOR/DISPLAY/NUMBER" + "X" * 26 + ".BBS",
          dos_display="ZELDOR/DISPLAY/NUMBERXX.BBS"),
@@ -218,8 +239,12 @@ CASES = [
          dos_display="BOARDS/SYSTEM01/NODE0001/ZELDOR/DISPLAY/NUMBERXX.BBS",
          linux_display="BOARDS/SYSTEM01/NODE0001/ZELDOR/DISPLAY/NUMBERXX.BBS"),
     Case("C18", VORLUX, left_temporaries),
+    Case("C19", VORLUX, full_disk_new_screen, linux_display="A:/NEWHOST/DISPLAY/NUMBER.BBS",
+         dos_display=None, linux_file_size_limit=100, floppy_host="NEWHOST"),
 ]
 LEFT_TEMPORARIES = "C18"
+# What C18 must keep: the temporary being written, and the one from tomorrow.
+KEPT_TEMPORARIES = ["VLX00002.TMP", "VLX00003.TMP"]
 
 
 # ---------------------------------------------------------------------------
@@ -305,7 +330,7 @@ def dos_screen(terminal_output):
 
 
 # ---------------------------------------------------------------------------
-# The DOS side: one DOSBox session for every case.
+# The DOS side: one session of the emulator for every case.
 
 def dos_batch(cases):
     lines = ["@echo off"]
@@ -319,27 +344,37 @@ def dos_batch(cases):
     lines += ["cd \\HELP", "\\VORLUX.EXE /? > Q.TXT", "if errorlevel 1 goto EHELP",
               "echo 0 > EL.TXT", "goto SHELP", ":EHELP", "echo 1 > EL.TXT", ":SHELP",
               "\\VORLUX.EXE --help > H.TXT", "\\LUX-511.EXE --version > V.TXT"]
-    # The Ctrl-C hold.
-    lines += ["cd \\BREAK", "\\BREAK.EXE > OUT.TXT"]
+    # A run with its output sent to NUL draws nothing.
+    lines += ["cd \\NUL_OUT", "cls", "\\VORLUX.EXE > NUL", "\\SCRDUMP.EXE"]
+    # The Ctrl-C hold, the start-up guards, temporaries and inputs.
+    lines += ["cd \\BREAK", "\\BREAK.EXE > OUT.TXT", "cd \\GUARDS", "\\GUARDS.EXE",
+              "cd \\FILES", "\\FILES.EXE > OUT.TXT"]
     # The runtime's heap: reused, then exhausted. Standard error is the console.
     lines += ["cd \\ARENA", "cls", "\\ARENA.EXE > OUT.TXT", "if errorlevel 255 goto EARENA",
               "echo other > EL.TXT", "goto SARENA", ":EARENA", "echo 255 > EL.TXT", ":SARENA",
               "\\SCRDUMP.EXE"]
+    lines += ["echo " + SESSION_END]
     return "".join(line + "\r\n" for line in lines)
 
 
+# The hosts on the full floppy, and the screen each has there.
+FLOPPY_SCREENS = {"ZELDOR": OLD_SCREEN, "NEWHOST": None}
+
+
 def floppy_image(path, scratch):
-    """A 160 KB FAT floppy with the host on it and not one free byte."""
+    """A 160 KB FAT floppy with the hosts on it and not one free byte."""
     def mtools(*arguments):
         subprocess.run(list(arguments), check=True, capture_output=True,
                        env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
     mtools("mformat", "-i", path, "-f", "160", "-C", "::")
-    mtools("mmd", "-i", path, "::ZELDOR", "::ZELDOR/DISPLAY")
-    files = {"SYSDAT1.DAT": host_record(1233), "NUMBER.BBS": OLD_SCREEN}
-    for name, content in files.items():
-        write(scratch, name, content)
-    mtools("mcopy", "-i", path, os.path.join(scratch, "SYSDAT1.DAT"), "::ZELDOR/SYSDAT1.DAT")
-    mtools("mcopy", "-i", path, os.path.join(scratch, "NUMBER.BBS"), "::ZELDOR/DISPLAY/NUMBER.BBS")
+    write(scratch, "SYSDAT1.DAT", host_record(1233))
+    write(scratch, "NUMBER.BBS", OLD_SCREEN)
+    for host, screen in FLOPPY_SCREENS.items():
+        mtools("mmd", "-i", path, f"::{host}", f"::{host}/DISPLAY")
+        mtools("mcopy", "-i", path, os.path.join(scratch, "SYSDAT1.DAT"), f"::{host}/SYSDAT1.DAT")
+        if screen:
+            mtools("mcopy", "-i", path, os.path.join(scratch, "NUMBER.BBS"),
+                   f"::{host}/DISPLAY/NUMBER.BBS")
     listing = subprocess.run(["mdir", "-i", path, "::"], capture_output=True, check=True,
                              env=dict(os.environ, MTOOLS_SKIP_CHECK="1")).stdout
     free = int(re.search(rb"([\d ]+) bytes free", listing).group(1).replace(b" ", b""))
@@ -358,51 +393,138 @@ def floppy_file(path, name):
                           env=dict(os.environ, MTOOLS_SKIP_CHECK="1")).stdout
 
 
-def run_dosbox(drive_c, floppy, home):
-    conf = os.path.join(home, "suite.conf")
-    mounts = [f"mount c {drive_c}"]
-    if floppy:
-        mounts.append(f"imgmount a {floppy} -t floppy")
-    # A 386, so that an instruction of a later CPU fails the suite.
-    with open(conf, "w") as file:
-        file.write("[sdl]\noutput=surface\n[cpu]\ncputype=386\ncycles=max\n[mixer]\nnosound=true\n"
-                   "[speaker]\npcspeaker=false\n[dos]\nxms=false\nems=false\numb=false\n"
-                   "[autoexec]\n" + "\n".join(mounts) + "\nc:\ncall \\SUITE.BAT\nexit\n")
-    environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=home)
-    preexec = None
-    if ROOT_USER:
-        for directory, _, files in os.walk(home):
-            os.chown(directory, NOBODY, NOBODY)
-            for name in files:
-                if not os.path.islink(os.path.join(directory, name)):
-                    os.chown(os.path.join(directory, name), NOBODY, NOBODY)
+# A 386, so that an instruction of a later CPU fails the suite.
+SUITE_CONFIG = ("[cpu]\ncputype=386\ncycles=max\n[mixer]\nnosound=true\n"
+                "[speaker]\npcspeaker=false\n[dos]\nxms=false\nems=false\numb=false\n")
+# The suite's batch file ends by saying so: DOSBox-X does not end at `exit`.
+SESSION_END = "VORLUX-SESSION-END"
 
-        def preexec():
-            os.setgroups([])
-            os.setgid(NOBODY)
-            os.setuid(NOBODY)
-    start = time.monotonic()
-    process = subprocess.Popen([os.environ["DOSBOX"], "-conf", conf, "-noconsole", "-exit"],
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, env=environment, preexec_fn=preexec,
-                               cwd=home)
+
+class DosBox:
+    """DOSBox 0.74, Debian's `dosbox`, headless."""
+    name = "DOSBox 0.74"
+    # It cannot set Hidden or System.
+    sets_hidden = False
+
+    @staticmethod
+    def run(drive_c, floppy, home):
+        conf = os.path.join(home, "suite.conf")
+        mounts = [f"mount c {drive_c}"]
+        if floppy:
+            mounts.append(f"imgmount a {floppy} -t floppy")
+        with open(conf, "w") as file:
+            file.write("[sdl]\noutput=surface\n" + SUITE_CONFIG + "[autoexec]\n" + "\n".join(mounts)
+                       + "\nc:\ncall \\SUITE.BAT\nexit\n")
+        environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=home)
+        preexec = None
+        # It never reports the read-only attribute, but refuses to write a
+        # file its host may not write, which root may: so it runs as nobody.
+        if ROOT_USER:
+            for directory, _, files in os.walk(home):
+                os.chown(directory, NOBODY, NOBODY)
+                for name in files:
+                    if not os.path.islink(os.path.join(directory, name)):
+                        os.chown(os.path.join(directory, name), NOBODY, NOBODY)
+
+            def preexec():
+                os.setgroups([])
+                os.setgid(NOBODY)
+                os.setuid(NOBODY)
+        process = subprocess.Popen([os.environ["DOSBOX"], "-conf", conf, "-noconsole", "-exit"],
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, env=environment, preexec_fn=preexec,
+                                   cwd=home)
+        wait_for_session(process)
+
+
+class DosBoxX:
+    """DOSBox-X, the WebAssembly build of the npm package `emulators`, run by
+    tests/dos/dosbox_x.cjs in Node on copies of drive C: and the floppy."""
+    name = "DOSBox-X"
+    # It reports the read-only attribute from the host's permission bits
+    # (which the driver carries over), so it runs as the suite's user.
+    # It keeps Hidden and System, in host files of its own beside the file
+    # (`.DBLOCALFILE_ATR_<name>`), which a rename leaves behind.
+    sets_hidden = True
+    CRASHED = 3
+    ATTEMPTS = 3
+
+    @staticmethod
+    def run(drive_c, floppy, home):
+        conf = os.path.join(home, "suite-x.conf")
+        mounts = ["mount c c"]
+        if floppy:
+            mounts.append("imgmount a a.img -t floppy")
+        # Its clock starts in 1998: the host's date and time, for the ages of
+        # the temporaries.
+        now = time.localtime()
+        clock = [time.strftime("date %m/%d/%Y", now), time.strftime("time %H:%M:%S", now)]
+        with open(conf, "w") as file:
+            file.write(SUITE_CONFIG + "[autoexec]\n" + "\n".join(mounts + clock)
+                       + "\nc:\ncall \\SUITE.BAT\n")
+        arguments = [os.environ["NODE"], os.environ["DOSBOX_X_DRIVER"], conf, drive_c]
+        if floppy:
+            arguments.append(floppy)
+        # The driver copies back over the inputs: each attempt starts from the
+        # same copies.
+        pristine = os.path.join(home, "pristine")
+        shutil.copytree(drive_c, os.path.join(pristine, "c"), symlinks=True)
+        if floppy:
+            shutil.copy2(floppy, os.path.join(pristine, "a.img"))
+        for attempt in range(1, DosBoxX.ATTEMPTS + 1):
+            log = os.path.join(home, f"dosbox-x-{attempt}.log")
+            with open(log, "wb") as output:
+                process = subprocess.Popen(arguments, stdin=subprocess.DEVNULL,
+                                           stdout=output, stderr=output, cwd=home)
+                status = wait_for_session(process)
+            if status != DosBoxX.CRASHED:
+                break
+            # This build dies now and then in DOS_CloseFile as a program ends
+            # after writing to a redirected standard output, calling through
+            # a null pointer of its own: the emulator's fault, not the
+            # program's. About every other session crashed until the driver
+            # kept it from sleeping; none of 15 has since: this is for the
+            # rare one.
+            with open(log, "rb") as file:
+                cause = file.read().splitlines()[-1:]
+            print(f"DOSBox-X crashed ({b''.join(cause).decode(errors='replace')}); "
+                  f"the session runs again in a fresh process", file=sys.stderr)
+            shutil.rmtree(drive_c)
+            shutil.copytree(os.path.join(pristine, "c"), drive_c, symlinks=True)
+            if floppy:
+                shutil.copy2(os.path.join(pristine, "a.img"), floppy)
+        if status != 0:
+            with open(log, "rb") as file:
+                tail = file.read()[-2000:].decode(errors="replace")
+            raise AssertionError(f"DOSBox-X ended with status {status}:\n{tail}")
+
+
+def wait_for_session(process):
     try:
-        process.wait(timeout=SESSION_TIMEOUT)
+        return process.wait(timeout=SESSION_TIMEOUT)
     except subprocess.TimeoutExpired:
         os.kill(process.pid, signal.SIGKILL)
         process.wait()
         # A Ctrl-C that reached DOS, for one, makes it ask "Terminate batch job
         # (Y/N)?" of nobody.
-        raise AssertionError(f"DOSBox did not end within {SESSION_TIMEOUT} s: a program hung "
-                             "or DOS waits for an answer") from None
-    return time.monotonic() - start
+        raise AssertionError(f"the emulator did not end within {SESSION_TIMEOUT} s: a program "
+                             "hung or DOS waits for an answer") from None
+
+
+# DOSBox-X's record of a file's Hidden and System attributes, beside it on
+# the host: no name a DOS program could make.
+ATTRIBUTE_FILE_PREFIX = ".DBLOCALFILE_ATR_"
 
 
 def files_under(root):
-    """Every file under `root`, as paths relative to it."""
+    """Every file under `root` that DOS shows, as paths relative to it."""
     return {os.path.relpath(os.path.join(directory, name), root)
-            for directory, _, names in os.walk(root) for name in names}
+            for directory, _, names in os.walk(root) for name in names
+            if not name.startswith(ATTRIBUTE_FILE_PREFIX)}
 
+
+HELPERS = ("SCRDUMP_EXE", "ARENA_EXE", "BREAK_EXE", "GUARDS_EXE", "FILES_EXE")
+BLANK_SCREEN = b"\x20\x07" * 2000
 
 # What the suite's batch file itself writes in a case's directory.
 SUITE_FILES = {"OUT.TXT", "EL.TXT", "SCREEN.DAT"}
@@ -416,11 +538,16 @@ def read_file(root, relative):
         return None
 
 
-class DosEditionsTest(unittest.TestCase):
+class EditionChecks:
+    """The suite, for the emulator in `emulator`."""
+    emulator = None
+    # What the emulator needs from the environment.
+    emulator_variables = ()
+
     @classmethod
     def setUpClass(cls):
-        for variable in ("DOSBOX", "VORLUX_EXE", "LUX_511_EXE", "SCRDUMP_EXE", "ARENA_EXE",
-                         "BREAK_EXE", "VORLUX", "LUX_511", "CONFIG_VALUE_LIMIT"):
+        for variable in cls.emulator_variables + HELPERS + ("VORLUX_EXE", "LUX_511_EXE", "VORLUX",
+                                                            "LUX_511", "CONFIG_VALUE_LIMIT"):
             if not os.environ.get(variable):
                 raise unittest.SkipTest(f"{variable} is not set: run this through CTest")
         cls.scratch = tempfile.mkdtemp(prefix="vorlux-dos-")
@@ -429,10 +556,14 @@ class DosEditionsTest(unittest.TestCase):
         cls.home = os.path.join(cls.scratch, "dosbox")
         cls.drive_c = os.path.join(cls.home, "c")
         os.makedirs(cls.drive_c)
-        for variable in ("VORLUX_EXE", "LUX_511_EXE", "SCRDUMP_EXE", "ARENA_EXE", "BREAK_EXE"):
+        for variable in ("VORLUX_EXE", "LUX_511_EXE") + HELPERS:
             shutil.copy(os.environ[variable], cls.drive_c)
         os.makedirs(os.path.join(cls.drive_c, "ARENA"))
+        os.makedirs(os.path.join(cls.drive_c, "GUARDS"))
         write(cls.drive_c, "BREAK/SCREEN.BBS", OLD_SCREEN)
+        write(cls.drive_c, "FILES/SYSDAT1.DAT", host_record(1233))
+        write(cls.drive_c, "FILES/HIDDEN.BBS", OLD_SCREEN)
+        standard_host(os.path.join(cls.drive_c, "NUL_OUT"))
         standard_host(os.path.join(cls.drive_c, "HELP"))
         cls.linux_help = subprocess.run([linux_program(VORLUX), "--help"], capture_output=True,
                                         check=True, timeout=20).stdout
@@ -453,13 +584,15 @@ class DosEditionsTest(unittest.TestCase):
             os.makedirs(dos_dir)
             case.lay_out(dos_dir, True)
             cls.laid_out[case.name] = files_under(dos_dir)
-            if case.on_floppy:
+            if case.floppy_host and not cls.floppy:
                 cls.floppy = os.path.join(cls.home, "floppy.img")
                 floppy_image(cls.floppy, os.path.join(cls.scratch, "floppy"))
         with open(os.path.join(cls.drive_c, "SUITE.BAT"), "w", newline="") as file:
             file.write(dos_batch(CASES))
-        cls.seconds = run_dosbox(cls.drive_c, cls.floppy, cls.home)
-        print(f"DOSBox session: {len(CASES)} cases in {cls.seconds:.2f} s", file=sys.stderr)
+        start = time.monotonic()
+        cls.emulator.run(cls.drive_c, cls.floppy, cls.home)
+        print(f"{cls.emulator.name} session: {len(CASES)} cases in "
+              f"{time.monotonic() - start:.2f} s", file=sys.stderr)
 
     @classmethod
     def tearDownClass(cls):
@@ -496,13 +629,16 @@ class DosEditionsTest(unittest.TestCase):
         for case in CASES:
             with self.subTest(case.name):
                 linux = self.linux[case.name][3]
-                if case.on_floppy:
-                    # The old screen is kept whole, and no temporary is left.
-                    self.assertEqual(linux, OLD_SCREEN)
-                    self.assertEqual(floppy_file(self.floppy, "ZELDOR/DISPLAY/NUMBER.BBS"),
-                                     OLD_SCREEN)
-                    self.assertEqual(floppy_entries(self.floppy, "ZELDOR/DISPLAY"),
-                                     [b"NUMBER.BBS"])
+                if case.floppy_host:
+                    # An old screen is kept whole, no new one is made, and no
+                    # temporary is left.
+                    display = case.floppy_host + "/DISPLAY"
+                    old = FLOPPY_SCREENS[case.floppy_host]
+                    self.assertEqual(linux, old)
+                    self.assertEqual(floppy_entries(self.floppy, display),
+                                     [b"NUMBER.BBS"] if old else [])
+                    if old:
+                        self.assertEqual(floppy_file(self.floppy, display + "/NUMBER.BBS"), old)
                     continue
                 if case.dos_display is None:
                     # Neither edition writes a file of any name.
@@ -518,9 +654,8 @@ class DosEditionsTest(unittest.TestCase):
             with self.subTest(case.name):
                 left = sorted(name for name in files_under(os.path.join(self.drive_c, case.name))
                               if name.endswith(".TMP"))
-                # Only the one that another run might still be writing.
-                running = os.path.join("ZELDOR", "DISPLAY", "VLX00002.TMP")
-                self.assertEqual(left, [running] if case.name == LEFT_TEMPORARIES else [])
+                kept = [os.path.join("ZELDOR", "DISPLAY", name) for name in KEPT_TEMPORARIES]
+                self.assertEqual(left, kept if case.name == LEFT_TEMPORARIES else [])
 
     def test_help_and_version(self):
         # The Linux edition's texts, with the DOS command names and "/?".
@@ -546,6 +681,58 @@ class DosEditionsTest(unittest.TestCase):
         self.assertEqual(read_file(directory, "SCREEN.BBS"), b"new screen\r\n")
         self.assertEqual(sorted(os.listdir(directory)), ["OUT.TXT", "SCREEN.BBS"])
 
+    def test_output_sent_to_nul_draws_nothing(self):
+        directory = os.path.join(self.drive_c, "NUL_OUT")
+        screen = read_file(directory, "SCREEN.DAT")
+        self.assertEqual(screen[:4000], BLANK_SCREEN)
+        self.assertEqual(tuple(screen[4000:]), (0, 0), "cursor")
+        # The run itself happened.
+        self.assertEqual(read_file(directory, "ZELDOR/DISPLAY/NUMBER.BBS"),
+                         self.linux["C01"][3])
+
+    def test_closed_standard_handles_get_nul_and_critical_errors_fail(self):
+        directory = os.path.join(self.drive_c, "GUARDS")
+        self.assertEqual(read_file(directory, "GUARDS.TXT"),
+                         b"NUL NUL NUL\r\n"
+                         b"the run's file got nothing\r\n"
+                         b"fail, retry or ignore: fail\r\n"
+                         b"fail or retry: fail\r\n"
+                         b"fail: fail\r\n"
+                         b"retry or ignore: ignore\r\n"
+                         b"ignore: ignore\r\n"
+                         b"retry: fail\r\n")
+        self.assertEqual(read_file(directory, "PROBE.TXT"), b"")
+
+    def test_another_runs_temporaries_and_the_inputs_are_left_alone(self):
+        directory = os.path.join(self.drive_c, "FILES")
+        self.assertEqual(b"".join(read_file(directory, "OUT.TXT").splitlines(True)[:7]),
+                         b"replaced beside another run\r\n"
+                         b"SYSDAT1.DAT: refused\r\n"
+                         b"sysdat1.dat: refused\r\n"
+                         b".\\SYSDAT1.DAT: refused\r\n"
+                         b"..\\FILES\\SYSDAT1.DAT: refused\r\n"
+                         b"C:\\FILES\\SYSDAT1.DAT: refused\r\n"
+                         b"OTHER.DAT: written\r\n")
+        self.assertEqual(read_file(directory, "SCREEN.BBS"), b"new screen\r\n")
+        self.assertEqual(read_file(directory, "SYSDAT1.DAT"), host_record(1233))
+        self.assertEqual(read_file(directory, "OTHER.DAT"), b"written\r\n")
+        # Every name that the other run's temporaries took, each still its own.
+        temporaries = sorted(name for name in files_under(directory) if name.endswith(".TMP"))
+        self.assertEqual(len(temporaries), 40)
+        for name in temporaries:
+            with self.subTest(name):
+                self.assertEqual(read_file(directory, name), b"another run's temporary\r\n")
+
+    def test_a_new_screen_keeps_hidden_and_system(self):
+        directory = os.path.join(self.drive_c, "FILES")
+        said = read_file(directory, "OUT.TXT").splitlines()[7:]
+        if not self.emulator.sets_hidden:
+            self.assertEqual(said, [b"HIDDEN.BBS cannot be made hidden here"])
+            self.skipTest(f"not proved in {self.emulator.name}, which cannot set Hidden or "
+                          "System; the DOSBox-X run proves it")
+        self.assertEqual(said, [b"HIDDEN.BBS replaced, its temporary given hidden system archive"])
+        self.assertEqual(read_file(directory, "HIDDEN.BBS"), b"new hidden screen\r\n")
+
     def test_the_heap_reuses_memory_and_ends_clearly_when_it_runs_out(self):
         arena = os.path.join(self.drive_c, "ARENA")
         self.assertEqual(read_file(arena, "OUT.TXT"), b"reused\r\n")
@@ -556,7 +743,19 @@ class DosEditionsTest(unittest.TestCase):
 
     def test_a_killed_runs_temporary_is_removed(self):
         display = os.path.join(self.drive_c, LEFT_TEMPORARIES, "ZELDOR", "DISPLAY")
-        self.assertEqual(sorted(os.listdir(display)), ["NUMBER.BBS", "VLX00002.TMP"])
+        self.assertEqual(sorted(name for name in os.listdir(display)
+                                if not name.startswith(ATTRIBUTE_FILE_PREFIX)),
+                         ["NUMBER.BBS"] + KEPT_TEMPORARIES)
+
+
+class DosBoxTest(EditionChecks, unittest.TestCase):
+    emulator = DosBox
+    emulator_variables = ("DOSBOX",)
+
+
+class DosBoxXTest(EditionChecks, unittest.TestCase):
+    emulator = DosBoxX
+    emulator_variables = ("NODE", "DOSBOX_X_DRIVER")
 
 
 if __name__ == "__main__":

@@ -17,9 +17,12 @@
 #             `dpkg --add-architecture i386`)
 #   dos       the programs' packages (the DOS suite compares with the Linux
 #             editions), python3, g++-multilib (the 32-bit headers that the C++
-#             library includes under -m16), dosbox, mtools (the suite's
-#             full floppy) and unzip (to unpack the DOS zip into a DOSBox
-#             drive)
+#             library includes under -m16), dosbox, mtools (the suite's full
+#             floppy), unzip (to unpack the DOS zip into a DOSBox drive),
+#             nodejs and npm where no Node and npm are installed, and then,
+#             as any user, the npm package `emulators` (DOSBox-X for the
+#             suite's second emulator) into tests/dos/node_modules, at the
+#             version that tests/dos/package-lock.json pins
 # It prints one line per apt step; apt's own output goes to a log that is
 # shown only when a step fails.
 set -euo pipefail
@@ -27,6 +30,7 @@ set -euo pipefail
 programs=(cmake g++ make zlib1g-dev)
 tests=("${programs[@]}" python3 googletest console-data python3-pyte acl)
 wanted=()
+npm_packages=no
 for task in "${@:-tests}"; do
   case $task in
     programs) wanted+=("${programs[@]}") ;;
@@ -35,7 +39,11 @@ for task in "${@:-tests}"; do
     windows)
       wanted+=("${tests[@]}" g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
                libz-mingw-w64-dev wine wine64 wine32:i386) ;;
-    dos) wanted+=("${programs[@]}" python3 g++-multilib dosbox mtools unzip) ;;
+    dos)
+      wanted+=("${programs[@]}" python3 g++-multilib dosbox mtools unzip)
+      # A Node from elsewhere (NodeSource's package brings npm) serves as well.
+      command -v node >/dev/null && command -v npm >/dev/null || wanted+=(nodejs npm)
+      npm_packages=yes ;;
     *)
       echo "setup.sh: unknown task '$task' (programs, tests, deb, windows or dos)" >&2
       exit 2 ;;
@@ -46,21 +54,9 @@ installed() {
   [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
 }
 
-missing=()
-for package in "${wanted[@]}"; do
-  if ! installed "$package" && [[ " ${missing[*]} " != *" $package "* ]]; then
-    missing+=("$package")
-  fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-if [ "$(id -u)" -ne 0 ]; then
-  echo "Please install: ${missing[*]}" >&2
-  exit 1
-fi
-
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-# Runs one apt step with its output in the log; on failure shows the log.
+# Runs one apt or npm step with its output in the log; on failure shows the log.
 quietly() {
   if ! "$@" >"$log" 2>&1; then
     cat "$log" >&2
@@ -68,6 +64,33 @@ quietly() {
     exit 1
   fi
 }
+
+# The DOS suite's npm packages, exactly as the lock file pins them; nothing
+# to do once they are there.
+install_npm_packages() {
+  local suite
+  suite=$(cd "$(dirname "$0")/../tests/dos" && pwd)
+  [ $npm_packages = yes ] || return 0
+  [ "$suite/node_modules/.package-lock.json" -nt "$suite/package-lock.json" ] && return 0
+  local start=$SECONDS
+  quietly npm ci --prefix "$suite" --no-audit --no-fund
+  echo "setup.sh: installed the npm packages of tests/dos ($((SECONDS - start)) s)"
+}
+
+missing=()
+for package in "${wanted[@]}"; do
+  if ! installed "$package" && [[ " ${missing[*]} " != *" $package "* ]]; then
+    missing+=("$package")
+  fi
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  install_npm_packages
+  exit 0
+fi
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Please install: ${missing[*]}" >&2
+  exit 1
+fi
 
 # console-data asks how to handle keymaps; noninteractive leaves them alone.
 export DEBIAN_FRONTEND=noninteractive
@@ -83,3 +106,4 @@ count=$(sed -n 's/.* \([0-9]*\) newly installed.*/\1/p' "$log")
 disk=$(sed -n 's/^After this operation, \(.*\) of additional disk space.*/\1/p' "$log")
 echo "setup.sh: installed ${missing[*]} and what they need:" \
   "${count:-?} packages, ${disk:-?} of disk ($((SECONDS - start)) s)"
+install_npm_packages

@@ -1,21 +1,44 @@
-// ARENA.EXE, a check of the DOS runtime's heap for the DOSBox suite: memory
-// that is given back is used again (a thousand rounds of blocks of several
-// sizes must fit), then blocks are kept until the arena runs out, which must
-// end the program with "Not enough memory" and exit status 255.
+// ARENA.EXE, a check of the DOS runtime's heap for the DOS suite: memory
+// that is given back is used again, whole (small blocks that filled three
+// quarters of the arena, once given back, must hold one block nearly that
+// large; and a thousand rounds of blocks of several sizes must fit), then
+// blocks are kept until the arena runs out, which must end the program with
+// "Not enough memory" and exit status 255.
 #include <cstdint>
 #include <string>
 
 #include "platform/dos/calls_dos.h"
 
+extern "C" char __arena_start[];
+extern "C" char __arena_end[];
+
 namespace {
 
 char* volatile lastBlock;
+
+// Every small block given back must merge into one, however many there are.
+bool smallBlocksMerge() {
+  constexpr std::size_t smallSize = 100;
+  constexpr std::size_t most = 256;
+  const std::size_t arena = static_cast<std::size_t>(__arena_end - __arena_start);
+  // With the header of each block, they fill three quarters of it.
+  const std::size_t count = arena * 3 / 4 / (smallSize + 8);
+  if (count > most) return false;
+  // Seen from outside, so that the compiler keeps every allocation.
+  static char* volatile blocks[most];
+  for (std::size_t i = 0; i < count; ++i) blocks[i] = new char[smallSize];
+  for (std::size_t i = 0; i < count; ++i) delete[] blocks[i];
+  lastBlock = new char[count * smallSize];
+  delete[] lastBlock;
+  return true;
+}
 
 void say(std::string_view text) { vorlux::dos::writeAll(1, text); }
 
 }  // namespace
 
 int main() {
+  if (!smallBlocksMerge()) return 1;
   for (int round = 0; round < 1000; ++round) {
     std::string small(100, 's');
     std::string large(3000, 'l');
