@@ -36,7 +36,7 @@ preview          platform base
 dos              platform/dos
 windows
 tests/support    platform base
-tests/dos        platform/dos
+tests/dos        platform/dos platform
 fuzz             input tests/support
 bench
 EOF
