@@ -25,8 +25,13 @@ set(CMAKE_C_FLAGS_INIT "${dos_flags}")
 set(CMAKE_CXX_FLAGS_INIT
     "${dos_flags} -fno-exceptions -fno-rtti -fno-threadsafe-statics -D_GLIBCXX_EXTERN_TEMPLATE=0")
 set(CMAKE_ASM_FLAGS_INIT "-m16 -Wa,--fatal-warnings")
+# The whole program optimised at link time, which drops what no caller
+# reaches and inlines what only one calls (CMakeLists.txt adds -Oz). The
+# runtime calls main with its arguments, which a program may leave out: the
+# link-time check of that declaration is off.
+set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
 set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none -Wl,-z,noexecstack")
+    "-nostdlib -static -no-pie -Wno-lto-type-mismatch -Wl,--gc-sections -Wl,--build-id=none -Wl,-z,noexecstack")
 
 # The ELF is kept beside the executable for reading its map and symbols.
 set(CMAKE_CXX_LINK_EXECUTABLE

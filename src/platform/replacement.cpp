@@ -90,7 +90,7 @@ Attempt throughTemporary(ReplacementPrimitives& primitives, const TargetInfo& ta
 // a write fails, so FAILED always leaves the old content whole.
 Replaced inPlace(ReplacementPrimitives& primitives, std::string_view content) {
   if (!primitives.openInPlace()) return Replaced::failed;
-  std::string head;
+  std::string_view head;
   std::size_t oldSize = 0;
   if (!primitives.readInPlace(content.size(), head, oldSize) ||
       !primitives.reserveInPlace(content.size())) {
@@ -148,13 +148,16 @@ Replaced replaceWhole(ReplacementPrimitives& primitives, ContentProducer& conten
   return replace(primitives, content, nullptr);
 }
 
+// Composed in place first: a string of this fixed length is made without
+// the heap.
 std::string temporaryName(unsigned long unique) {
-  std::string name(temporaryPrefix);
+  char name[temporaryNameLength];
+  char* at = std::copy(temporaryPrefix.begin(), temporaryPrefix.end(), name);
   for (std::size_t digit = temporaryDigits; digit-- > 0;) {
-    name += hexDigits[(unique >> (4 * digit)) & 0xF];
+    *at++ = hexDigits[(unique >> (4 * digit)) & 0xF];
   }
-  name += temporarySuffix;
-  return name;
+  std::copy(temporarySuffix.begin(), temporarySuffix.end(), at);
+  return std::string(name, temporaryNameLength);
 }
 
 bool isTemporaryName(std::string_view name) {

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 
 namespace vorlux::dos {
@@ -99,8 +98,26 @@ constexpr std::uint16_t openReadWriteDenyNone = 0x3D42;
 // when the name is taken.
 constexpr std::uint16_t createNewFile = 0x5B00;
 
+// A path as DOS takes it: ASCIZ. DOS uses 80 bytes of a path at most
+// (DOSBox up to 89), so 127 keep every one it can use.
+struct DosName {
+  static constexpr std::size_t capacity = 127;
+  char text[capacity + 1] = {};
+  std::size_t size = 0;
+
+  std::string_view view() const { return {text, size}; }
+  // False, with the name as it was, when `part` does not fit or holds a NUL,
+  // which would end the name DOS sees early.
+  bool append(std::string_view part) {
+    if (part.size() > capacity - size || part.find('\0') != std::string_view::npos) return false;
+    for (const char byte : part) text[size++] = byte;
+    text[size] = '\0';
+    return true;
+  }
+};
+
 // Opens or creates the file `name` by the call in `function` (one of the
-// above). Names are ASCIZ, as a std::string's data() is.
+// above). Names are ASCIZ.
 inline bool openHandle(std::uint16_t function, const char* name, std::uint16_t& handle,
                        std::uint16_t& error) {
   Registers r;
@@ -157,15 +174,15 @@ inline bool writeAll(std::uint16_t handle, std::string_view bytes) {
 }
 
 // The canonical full name (AH=60h): drive, directories and an 8.3 name, in
-// upper case. Empty when DOS cannot form one.
-inline std::string trueName(const std::string& name) {
-  char canonical[128] = {};
+// upper case. False when DOS cannot form one.
+inline bool trueName(const DosName& name, DosName& canonical) {
   Registers r;
   r.ax = 0x6000;
-  r.si = offsetOf(name.c_str());
-  r.di = offsetOf(canonical);
-  if (!int21(r)) return {};
-  return std::string(canonical);
+  r.si = offsetOf(name.text);
+  r.di = offsetOf(canonical.text);
+  if (!int21(r)) return false;
+  canonical.size = std::string_view(canonical.text).size();
+  return true;
 }
 
 // An interrupt vector (AH=35h, 25h).

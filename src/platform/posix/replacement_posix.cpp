@@ -284,21 +284,22 @@ class PosixPrimitives : public ReplacementPrimitives {
     return inPlaceFd_ >= 0 || failed();
   }
 
-  bool readInPlace(std::size_t length, std::string& head, std::size_t& size) override {
+  bool readInPlace(std::size_t length, std::string_view& head, std::size_t& size) override {
     struct stat status;
     if (fstat(inPlaceFd_, &status) != 0) return failed();
     size = static_cast<std::size_t>(status.st_size);
-    head.resize(std::min(length, size));
+    head_.resize(std::min(length, size));
     std::size_t got = 0;
-    while (got < head.size()) {
+    while (got < head_.size()) {
       const ssize_t count =
-          pread(inPlaceFd_, head.data() + got, head.size() - got, static_cast<off_t>(got));
+          pread(inPlaceFd_, head_.data() + got, head_.size() - got, static_cast<off_t>(got));
       if (count < 0 && errno == EINTR) continue;
       if (count < 0) return failed();
       if (count == 0) break;
       got += static_cast<std::size_t>(count);
     }
-    head.resize(got);
+    head_.resize(got);
+    head = head_;
     return true;
   }
 
@@ -444,6 +445,7 @@ class PosixPrimitives : public ReplacementPrimitives {
   std::string temporary_;  // empty while the temporary has no name
   int temporaryFd_ = -1;
   int inPlaceFd_ = -1;
+  std::string head_;  // what readInPlace read
   int error_ = 0;
   MetadataKept kept_;
   sigset_t previousMask_{};
