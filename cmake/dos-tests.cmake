@@ -1,7 +1,7 @@
 # The DOS editions' end-to-end suite, run inside DOSBox (tests/dos_test.py),
 # with SCRDUMP.EXE, its helper that saves the text screen after a run, and
 # ARENA.EXE and BREAK.EXE, checks of the runtime's heap and of the Ctrl-C
-# hold. The Linux editions it compares with are built in a tree of their
+# hold, and LOWMEM.EXE, which runs an edition with little memory free. The Linux editions it compares with are built in a tree of their
 # own, with the host's compiler.
 option(BUILD_TESTING "Build the DOSBox suite's helpers and register the suite" ON)
 if(NOT BUILD_TESTING)
@@ -20,6 +20,7 @@ endfunction()
 add_dos_helper(scrdump tests/dos/screen_dump.cpp SCRDUMP)
 add_dos_helper(arena_check tests/dos/arena_check.cpp ARENA)
 add_dos_helper(break_check tests/dos/break_check.cpp BREAK)
+add_dos_helper(low_memory tests/dos/low_memory.cpp LOWMEM)
 target_link_libraries(break_check PRIVATE vorlux_core)
 
 find_program(DOSBOX dosbox REQUIRED)
@@ -32,4 +33,4 @@ add_custom_target(linux_editions ALL
   VERBATIM)
 add_test(NAME dosbox_end_to_end COMMAND ${SYSTEM_PYTHON3} ${PROJECT_SOURCE_DIR}/tests/dos_test.py)
 set_tests_properties(dosbox_end_to_end PROPERTIES ENVIRONMENT
-  "DOSBOX=${DOSBOX};VORLUX_EXE=$<TARGET_FILE:vorlux>;LUX_511_EXE=$<TARGET_FILE:lux-511>;SCRDUMP_EXE=$<TARGET_FILE:scrdump>;ARENA_EXE=$<TARGET_FILE:arena_check>;BREAK_EXE=$<TARGET_FILE:break_check>;VORLUX=${linux_tree}/vorlux;LUX_511=${linux_tree}/lux-511;CONFIG_VALUE_LIMIT=${dos_config_value_limit}")
+  "DOSBOX=${DOSBOX};VORLUX_EXE=$<TARGET_FILE:vorlux>;LUX_511_EXE=$<TARGET_FILE:lux-511>;SCRDUMP_EXE=$<TARGET_FILE:scrdump>;ARENA_EXE=$<TARGET_FILE:arena_check>;BREAK_EXE=$<TARGET_FILE:break_check>;LOWMEM_EXE=$<TARGET_FILE:low_memory>;VORLUX=${linux_tree}/vorlux;LUX_511=${linux_tree}/lux-511;CONFIG_VALUE_LIMIT=${dos_config_value_limit}")

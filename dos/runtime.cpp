@@ -110,6 +110,46 @@ int splitCommandTail() {
 
 }  // namespace
 
+// vorlux::dos::int21: the registers from the block that EAX points at, INT
+// 21h, and back into it; AL is 1 when the carry flag is clear. The block is
+// in the data segment, which SS also addresses, so BP reaches it.
+asm(R"(
+  .pushsection .text.vorlux_int21, "ax"
+  .globl vorlux_int21
+vorlux_int21:
+  pushl %ebp
+  pushl %edi
+  pushl %esi
+  pushl %ebx
+  pushw %ax
+  movw %ax, %bx
+  movw (%bx), %ax
+  movw 4(%bx), %cx
+  movw 6(%bx), %dx
+  movw 8(%bx), %si
+  movw 10(%bx), %di
+  movw 2(%bx), %bx
+  int $0x21
+  popw %bp
+  movw %ax, 0(%bp)
+  movw %bx, 2(%bp)
+  movw %cx, 4(%bp)
+  movw %dx, 6(%bp)
+  movw %si, 8(%bp)
+  movw %di, 10(%bp)
+  setnc %al
+  popl %ebx
+  popl %esi
+  popl %edi
+  popl %ebp
+  retl
+  .popsection
+)");
+using vorlux::dos::Registers;
+static_assert(offsetof(Registers, bx) == 2 && offsetof(Registers, cx) == 4 &&
+              offsetof(Registers, dx) == 6 && offsetof(Registers, si) == 8 &&
+              offsetof(Registers, di) == 10);
+
 // The program's main, by its symbol: C++ does not let a program call main.
 extern "C" int programMain(int argc, char** argv) asm("main");
 

@@ -121,9 +121,11 @@ def config_missing(root, dos):
 
 def long_lines(root, dos):
     # Two lines of 7,000 bytes; DOS keeps the start of each, as long as its
-    # config value limit, and the Linux edition is given them so cut.
+    # config value limit, and the Linux edition is given them so cut. The
+    # screen name's blanks are dropped, so that its path is one DOS can use.
     length = config_value_limit() if not dos else 7000
-    standard_host(root, config=config_lines(b"zeldor", b"n" * length, b"a" * length))
+    screen = b"number" + b" " * (length - 6)
+    standard_host(root, config=config_lines(b"zeldor", screen, b"a" * length))
 
 
 def long_host_directory(root, dos):
@@ -202,7 +204,7 @@ CASES = [
          linux_display=None, dos_display=None),
     Case("C07", VORLUX, lambda root, dos: standard_host(root, total=-5, old=None)),
     Case("C08", LUX_511, lambda root, dos: standard_host(root, total=2 ** 31 - 1, old=None)),
-    Case("C09", VORLUX, long_lines, linux_display=None, dos_display=None),
+    Case("C09", VORLUX, long_lines),
     Case("C10", VORLUX, long_host_directory, linux_display=None, dos_display=None),
     Case("C11", VORLUX, read_only),
     Case("C12", VORLUX, device, linux_display=None, dos_display=None),

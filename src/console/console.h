@@ -37,7 +37,7 @@ using ColourChange = ConsoleOutput::ColourChange;
 
 struct Console {
   // Room for a usual run's whole report; more is shown as it comes.
-  static constexpr std::size_t textCapacity = 2048;
+  static constexpr std::size_t textCapacity = 512;
   static constexpr std::size_t colourCapacity = 64;
 
   explicit Console(Terminal& sink) : terminal(&sink), lineEnd(sink.lineEnd()) {}

@@ -13,11 +13,6 @@ constexpr std::string_view aliasGreeting =
 constexpr std::string_view firstNameGreeting =
     "@X0B@CLS@H@X03ello, @X0B@FIRST@, Y@X03ou @X0BA@X03re @X0BC@X03aller @X0BN@X03umber@X0B:";
 
-// The greeting lines, five of the longest digit rows and the last lines.
-static_assert(aliasGreeting.size() + 6 + DigitFont::rows * (digitRowCapacity + 2) +
-                  ScreenTail().bytes.size() <=
-              displayFileCapacity);
-
 constexpr int screenWidth = 80;
 constexpr int cellWidth = 11;  // two blanks and a nine-column glyph
 
@@ -73,6 +68,24 @@ constexpr PackedGlyphs glyphs = [] {
   packed.start[glyphCount] = static_cast<std::uint16_t>(at);
   return packed;
 }();
+
+// Each digit row of the longest caller number in its row's longest glyph,
+// and the line end: a shorter number is indented by less than the cells it
+// lacks.
+constexpr std::size_t longestDigitRows = [] {
+  std::size_t length = 0;
+  for (std::size_t row = 0; row < DigitFont::rows; ++row) {
+    std::size_t longest = 0;
+    for (std::size_t digit = 0; digit < digits.size(); ++digit) {
+      longest = std::max(longest, glyphRowOf(row * digits.size() + digit).size());
+    }
+    length += callerNumberCapacity * (cellGap.size() + longest) + 2;
+  }
+  return length;
+}();
+// The greeting and its two empty lines, the digit rows and the last lines.
+static_assert(aliasGreeting.size() + 6 + longestDigitRows + ScreenTail().bytes.size() <=
+              displayFileCapacity);
 
 std::string_view glyphRow(char digit, std::int16_t row) {
   const std::size_t glyph = static_cast<std::size_t>(row - 1) * digits.size() + (digit - '0');

@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/limits.h"
+
 namespace vorlux::dos {
 
 struct Registers {
@@ -22,16 +24,9 @@ struct Registers {
 };
 
 // True when DOS reports success (carry clear), for the calls that report
-// through the carry flag; a few (AH=36h) leave it alone.
-inline bool int21(Registers& r) {
-  bool carry;
-  asm volatile("int $0x21"
-               : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
-                 "+D"(r.di)
-               :
-               : "memory");
-  return !carry;
-}
+// through the carry flag; a few (AH=36h) leave it alone. In dos/runtime.cpp:
+// one copy of the register shuffle serves every call.
+bool int21(Registers& r) asm("vorlux_int21");
 
 // Some BIOSes lose BP in a video call (the scroll of the first PC's), so it
 // is kept here.
@@ -98,10 +93,9 @@ constexpr std::uint16_t openReadWriteDenyNone = 0x3D42;
 // when the name is taken.
 constexpr std::uint16_t createNewFile = 0x5B00;
 
-// A path as DOS takes it: ASCIZ. DOS uses 80 bytes of a path at most
-// (DOSBox up to 89), so 127 keep every one it can use.
-struct DosName {
-  static constexpr std::size_t capacity = 127;
+// A path as DOS takes it: ASCIZ, up to `capacity` bytes.
+template <std::size_t capacity>
+struct DosText {
   char text[capacity + 1] = {};
   std::size_t size = 0;
 
@@ -115,6 +109,12 @@ struct DosName {
     return true;
   }
 };
+
+// As long as the longest path a run forms, the display file's of two config
+// values (display_file.h): DOS itself decides what it makes of a long one.
+using DosName = DosText<2 * configValueLimit + 13>;
+// What TRUENAME gives: at most 128 bytes with the NUL.
+using CanonicalName = DosText<127>;
 
 // Opens or creates the file `name` by the call in `function` (one of the
 // above). Names are ASCIZ.
@@ -175,7 +175,7 @@ inline bool writeAll(std::uint16_t handle, std::string_view bytes) {
 
 // The canonical full name (AH=60h): drive, directories and an 8.3 name, in
 // upper case. False when DOS cannot form one.
-inline bool trueName(const DosName& name, DosName& canonical) {
+inline bool trueName(const DosName& name, CanonicalName& canonical) {
   Registers r;
   r.ax = 0x6000;
   r.si = offsetOf(name.text);

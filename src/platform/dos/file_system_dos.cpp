@@ -41,7 +41,7 @@ class DosFileSystem final : public FileSystem {
       dos::closeHandle(handle);
       return false;
     }
-    dos::DosName canonical;
+    dos::CanonicalName canonical;
     if (dos::trueName(name, canonical) && !isInput(canonical) && inputCount_ < maxInputs) {
       inputs_[inputCount_++] = canonical;
     }
@@ -60,7 +60,7 @@ class DosFileSystem final : public FileSystem {
   bool replaceFile(std::string_view path, std::string_view content) override {
     dos::DosName name;
     if (!dosNameOf(path, name)) return false;
-    dos::DosName canonical;
+    dos::CanonicalName canonical;
     const bool input = dos::trueName(name, canonical) && isInput(canonical);
     return succeeded(replaceDosFile(name, input, content));
   }
@@ -69,7 +69,7 @@ class DosFileSystem final : public FileSystem {
   // The config and the host data.
   static constexpr std::size_t maxInputs = 2;
 
-  bool isInput(const dos::DosName& canonical) const {
+  bool isInput(const dos::CanonicalName& canonical) const {
     for (std::size_t i = 0; i < inputCount_; ++i) {
       if (inputs_[i].view() == canonical.view()) return true;
     }
@@ -77,7 +77,7 @@ class DosFileSystem final : public FileSystem {
   }
 
   alignas(4) static char storage_[];
-  dos::DosName inputs_[maxInputs];
+  dos::CanonicalName inputs_[maxInputs];
   std::size_t inputCount_ = 0;
 };
 

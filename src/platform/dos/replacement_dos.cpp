@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/fixed_text.h"
+#include "platform/limits.h"
 
 namespace vorlux {
 namespace {
@@ -26,8 +27,6 @@ constexpr std::uint16_t readOnlyAttribute = 0x01;
 constexpr std::uint16_t keptAttributes = 0x26;  // hidden, system, archive
 constexpr std::uint16_t archiveAttribute = 0x20;
 constexpr int maxTemporaryAttempts = 100;
-// The longest file written in place: an edition's screen (display_file.h).
-constexpr std::size_t maxInPlaceLength = 4096;
 // Stale temporaries removed by one run at most.
 constexpr std::size_t staleBatch = 8;
 
@@ -114,11 +113,9 @@ std::uint32_t clockTicks() {
 // The DOS steps of replacing one file.
 class DosReplacement final : public ReplacementPrimitives {
  public:
-  // The directory's name is a part of the target's, so it fits too.
   DosReplacement(const DosName& target, bool isInput) : target_(target), isInput_(isInput) {
-    const std::string_view path = target.view();
-    const auto separator = path.find_last_of("\\/:");
-    directory_.append(path.substr(0, separator == std::string_view::npos ? 0 : separator + 1));
+    const auto separator = target.view().find_last_of("\\/:");
+    directoryLength_ = separator == std::string_view::npos ? 0 : separator + 1;
   }
 
   TargetInfo inspect() override {
@@ -162,15 +159,15 @@ class DosReplacement final : public ReplacementPrimitives {
     r.ax = 0x1A00;
     r.dx = offsetOf(found.data());
     int21(r);
-    DosName pattern = directory_;
-    if (!pattern.append("VLX?????.TMP")) return;
+    DosName path = inDirectory("VLX?????.TMP");
+    if (path.size == 0) return;
     const std::uint32_t now = secondsNow();
     std::array<FixedText<12>, staleBatch> stale;
     std::size_t count = 0;
     r = {};
     r.ax = 0x4E00;
     r.cx = 0;
-    r.dx = offsetOf(pattern.text);
+    r.dx = offsetOf(path.text);
     for (bool more = int21(r); more && count < stale.size(); more = int21(r)) {
       const std::string_view name(found.data() + 0x1E);
       const auto time = static_cast<std::uint16_t>(byteAt(found, 0x16) | byteAt(found, 0x17) << 8);
@@ -184,8 +181,8 @@ class DosReplacement final : public ReplacementPrimitives {
       r.ax = 0x4F00;
     }
     for (std::size_t i = 0; i < count; ++i) {
-      DosName name = directory_;
-      if (name.append(stale[i].view())) removeFile(name);
+      path = inDirectory(stale[i].view());
+      if (path.size != 0) removeFile(path);
     }
   }
 
@@ -200,8 +197,8 @@ class DosReplacement final : public ReplacementPrimitives {
   bool makeTemporary() override {
     const std::uint32_t start = clockTicks();
     for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt) {
-      temporary_ = directory_;
-      if (!temporary_.append(temporaryName(start + attempt))) break;
+      temporary_ = inDirectory(temporaryName(start + attempt));
+      if (temporary_.size == 0) break;
       std::uint16_t error = 0;
       if (openHandle(dos::createNewFile, temporary_.text, temporaryHandle_, error)) {
         temporaryOpen_ = true;
@@ -258,9 +255,9 @@ class DosReplacement final : public ReplacementPrimitives {
   }
 
   // The old bytes are kept in static storage as long as the longest screen
-  // an edition writes; a longer content is not written in place.
+  // an edition writes; a longer content is not written in place on DOS.
   bool readInPlace(std::size_t length, std::string_view& head, std::size_t& size) override {
-    static std::array<char, maxInPlaceLength> kept;
+    static std::array<char, screenLimit> kept;
     std::uint32_t end = 0;
     std::uint32_t position = 0;
     if (length > kept.size() || !seekTo(inPlaceHandle_, 0, 2, end) ||
@@ -327,9 +324,16 @@ class DosReplacement final : public ReplacementPrimitives {
     return 0;
   }
 
+  // `name` in the target's directory; empty when it does not fit.
+  DosName inDirectory(std::string_view name) const {
+    DosName path;
+    if (!path.append(target_.view().substr(0, directoryLength_)) || !path.append(name)) return {};
+    return path;
+  }
+
   const DosName target_;
   const bool isInput_;
-  DosName directory_;
+  std::size_t directoryLength_ = 0;
   DosName temporary_;
   std::uint16_t temporaryHandle_ = 0;
   bool temporaryOpen_ = false;
