@@ -33,4 +33,4 @@ add_custom_target(linux_editions ALL
   VERBATIM)
 add_test(NAME dosbox_end_to_end COMMAND ${SYSTEM_PYTHON3} ${PROJECT_SOURCE_DIR}/tests/dos_test.py)
 set_tests_properties(dosbox_end_to_end PROPERTIES ENVIRONMENT
-  "DOSBOX=${DOSBOX};VORLUX_EXE=$<TARGET_FILE:vorlux>;LUX_511_EXE=$<TARGET_FILE:lux-511>;SCRDUMP_EXE=$<TARGET_FILE:scrdump>;ARENA_EXE=$<TARGET_FILE:arena_check>;BREAK_EXE=$<TARGET_FILE:break_check>;LOWMEM_EXE=$<TARGET_FILE:low_memory>;VORLUX=${linux_tree}/vorlux;LUX_511=${linux_tree}/lux-511;CONFIG_VALUE_LIMIT=${dos_config_value_limit}")
+  "DOSBOX=${DOSBOX};VORLUX_EXE=$<TARGET_FILE:vorlux>;LUX_511_EXE=$<TARGET_FILE:lux-511>;SCRDUMP_EXE=$<TARGET_FILE:scrdump>;ARENA_EXE=$<TARGET_FILE:arena_check>;BREAK_EXE=$<TARGET_FILE:break_check>;LOWMEM_EXE=$<TARGET_FILE:low_memory>;VORLUX=${linux_tree}/vorlux;LUX_511=${linux_tree}/lux-511;CONFIG_VALUE_LIMIT=${dos_config_value_limit};NM=${CMAKE_NM}")

@@ -13,7 +13,7 @@ ENTRY(_start)
    when a run goes deeper than this less the margin), and room beyond it
    for what the suite cannot reach: a BIOS or a TSR's interrupt handler on
    the program's stack. */
-stack_depth = 0x1A00;
+stack_depth = 0x1B00;
 stack_margin = 0x200;
 stack_size = stack_depth + stack_margin;
 

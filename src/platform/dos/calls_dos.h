@@ -100,6 +100,10 @@ struct DosText {
   std::size_t size = 0;
 
   std::string_view view() const { return {text, size}; }
+  void clear() {
+    size = 0;
+    text[0] = '\0';
+  }
   // False, with the name as it was, when `part` does not fit or holds a NUL,
   // which would end the name DOS sees early.
   bool append(std::string_view part) {

@@ -159,8 +159,8 @@ class DosReplacement final : public ReplacementPrimitives {
     r.ax = 0x1A00;
     r.dx = offsetOf(found.data());
     int21(r);
-    DosName path = inDirectory("VLX?????.TMP");
-    if (path.size == 0) return;
+    DosName path;
+    if (!inDirectory("VLX?????.TMP", path)) return;
     const std::uint32_t now = secondsNow();
     std::array<FixedText<12>, staleBatch> stale;
     std::size_t count = 0;
@@ -181,8 +181,7 @@ class DosReplacement final : public ReplacementPrimitives {
       r.ax = 0x4F00;
     }
     for (std::size_t i = 0; i < count; ++i) {
-      path = inDirectory(stale[i].view());
-      if (path.size != 0) removeFile(path);
+      if (inDirectory(stale[i].view(), path)) removeFile(path);
     }
   }
 
@@ -197,8 +196,7 @@ class DosReplacement final : public ReplacementPrimitives {
   bool makeTemporary() override {
     const std::uint32_t start = clockTicks();
     for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt) {
-      temporary_ = inDirectory(temporaryName(start + attempt));
-      if (temporary_.size == 0) break;
+      if (!inDirectory(temporaryName(start + attempt), temporary_)) break;
       std::uint16_t error = 0;
       if (openHandle(dos::createNewFile, temporary_.text, temporaryHandle_, error)) {
         temporaryOpen_ = true;
@@ -206,7 +204,7 @@ class DosReplacement final : public ReplacementPrimitives {
       }
       if (error != dos::fileExists) break;
     }
-    temporary_ = {};
+    temporary_.clear();
     return false;
   }
 
@@ -236,7 +234,7 @@ class DosReplacement final : public ReplacementPrimitives {
     r.dx = offsetOf(temporary_.text);
     r.di = offsetOf(target_.text);
     if (!int21(r)) return false;
-    temporary_ = {};
+    temporary_.clear();
     return true;
   }
 
@@ -244,7 +242,7 @@ class DosReplacement final : public ReplacementPrimitives {
     if (temporaryOpen_) closeHandle(temporaryHandle_);
     temporaryOpen_ = false;
     if (temporary_.size != 0) removeFile(temporary_);
-    temporary_ = {};
+    temporary_.clear();
   }
 
   bool openInPlace() override {
@@ -324,14 +322,14 @@ class DosReplacement final : public ReplacementPrimitives {
     return 0;
   }
 
-  // `name` in the target's directory; empty when it does not fit.
-  DosName inDirectory(std::string_view name) const {
-    DosName path;
-    if (!path.append(target_.view().substr(0, directoryLength_)) || !path.append(name)) return {};
-    return path;
+  // `name` in the target's directory; false when it does not fit.
+  bool inDirectory(std::string_view name, DosName& path) const {
+    path.clear();
+    return path.append(target_.view().substr(0, directoryLength_)) && path.append(name);
   }
 
-  const DosName target_;
+  // The caller's, which outlives this object.
+  const DosName& target_;
   const bool isInput_;
   std::size_t directoryLength_ = 0;
   DosName temporary_;
