@@ -165,9 +165,10 @@ bool isTemporaryName(std::string_view name) {
       !name.ends_with(temporarySuffix)) {
     return false;
   }
-  const std::string_view digits = name.substr(temporaryPrefix.size(), temporaryDigits);
-  return std::all_of(digits.begin(), digits.end(),
-                     [](char c) { return hexDigits.find(c) != std::string_view::npos; });
+  for (const char digit : name.substr(temporaryPrefix.size(), temporaryDigits)) {
+    if (hexDigits.find(digit) == std::string_view::npos) return false;
+  }
+  return true;
 }
 
 }  // namespace vorlux

@@ -66,9 +66,16 @@ bool seekTo(std::uint16_t handle, std::uint32_t offset, std::uint16_t whence,
   return true;
 }
 
-std::uint8_t byteAt(const std::array<char, 43>& bytes, std::size_t at) {
-  return static_cast<std::uint8_t>(bytes[at]);
-}
+// What find first and next (AH=4Eh, 4Fh) leave in the DTA for each name.
+struct [[gnu::packed]] FoundFile {
+  char reserved[21];
+  std::uint8_t attributes;
+  std::uint16_t time;
+  std::uint16_t date;
+  std::uint32_t size;
+  char name[13];  // ASCIZ
+};
+static_assert(sizeof(FoundFile) == 43);
 
 // Seconds since 1980 of a DOS date and time (as the directory keeps them,
 // and as AH=2Ah and 2Ch give the clock), good until 2099.
@@ -154,10 +161,10 @@ class DosReplacement final : public ReplacementPrimitives {
   // whole before anything is removed; past `staleBatch` names, a later run
   // removes the rest.
   void removeStaleTemporaries() override {
-    static std::array<char, 43> found;
+    static FoundFile found;
     Registers r;
     r.ax = 0x1A00;
-    r.dx = offsetOf(found.data());
+    r.dx = offsetOf(&found);
     int21(r);
     DosName path;
     if (!inDirectory("VLX?????.TMP", path)) return;
@@ -169,10 +176,8 @@ class DosReplacement final : public ReplacementPrimitives {
     r.cx = 0;
     r.dx = offsetOf(path.text);
     for (bool more = int21(r); more && count < stale.size(); more = int21(r)) {
-      const std::string_view name(found.data() + 0x1E);
-      const auto time = static_cast<std::uint16_t>(byteAt(found, 0x16) | byteAt(found, 0x17) << 8);
-      const auto date = static_cast<std::uint16_t>(byteAt(found, 0x18) | byteAt(found, 0x19) << 8);
-      const std::uint32_t made = secondsOf(date, time);
+      const std::string_view name(found.name);
+      const std::uint32_t made = secondsOf(found.date, found.time);
       if (isTemporaryName(name) && made < now && now - made > staleTemporaryAge) {
         stale[count].size = 0;
         stale[count++].append(name);
