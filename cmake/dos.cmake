@@ -14,12 +14,14 @@ set(CMAKE_ASM_COMPILER gcc)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 # -march=i386: the default emits cmov, which the 386 lacks and DOSBox hangs
-# on. --fatal-warnings: gas only warns when it shortens an address above 64 KB.
+# on. -fomit-frame-pointer: -Oz keeps EBP frames, which cost more code here
+# than they save. --fatal-warnings: gas only warns when it shortens an address above 64 KB.
 # _GLIBCXX_EXTERN_TEMPLATE=0: the library's templates are instantiated in our
 # own objects, since there is no libstdc++ for DOS to find them in.
 set(dos_flags "-m16 -march=i386 -mgeneral-regs-only -mregparm=3 -mpreferred-stack-boundary=2 \
 -ffreestanding -fno-pic -fno-pie -fno-stack-protector -fcf-protection=none \
--fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections --param=min-pagesize=0 \
+-fno-asynchronous-unwind-tables -fomit-frame-pointer -ffunction-sections -fdata-sections \
+--param=min-pagesize=0 \
 -Wa,--fatal-warnings")
 set(CMAKE_C_FLAGS_INIT "${dos_flags}")
 set(CMAKE_CXX_FLAGS_INIT
