@@ -96,7 +96,10 @@ constexpr std::uint16_t createNewFile = 0x5B00;
 // A path as DOS takes it: ASCIZ, up to `capacity` bytes.
 template <std::size_t capacity>
 struct DosText {
-  char text[capacity + 1] = {};
+  // Only what the name holds is ever written or read.
+  DosText() { text[0] = '\0'; }
+
+  char text[capacity + 1];
   std::size_t size = 0;
 
   std::string_view view() const { return {text, size}; }
