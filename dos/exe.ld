@@ -10,11 +10,11 @@ OUTPUT_ARCH(i386)
 ENTRY(_start)
 
 /* The deepest stack of a run, as the DOSBox suite measures it (it fails
-   when a run goes deeper than this less the margin), and room beyond it
-   for what the suite cannot reach: a BIOS or a TSR's interrupt handler on
-   the program's stack. */
+   when a run goes deeper), and a margin beyond it for what the suite
+   cannot reach: a real BIOS's or a TSR's interrupt handler on the
+   program's stack. */
 stack_depth = 0x1B00;
-stack_margin = 0x200;
+stack_margin = 0x400;
 stack_size = stack_depth + stack_margin;
 
 SECTIONS {
