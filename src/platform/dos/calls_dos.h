@@ -14,13 +14,15 @@
 
 namespace vorlux::dos {
 
+// A call sets the registers its function reads; the others go to DOS as
+// they are, and DOS does not look at them. `Registers r{}` sets all to 0.
 struct Registers {
-  std::uint16_t ax = 0;
-  std::uint16_t bx = 0;
-  std::uint16_t cx = 0;
-  std::uint16_t dx = 0;
-  std::uint16_t si = 0;
-  std::uint16_t di = 0;
+  std::uint16_t ax;
+  std::uint16_t bx;
+  std::uint16_t cx;
+  std::uint16_t dx;
+  std::uint16_t si;
+  std::uint16_t di;
 };
 
 // True when DOS reports success (carry clear), for the calls that report
@@ -129,6 +131,7 @@ inline bool openHandle(std::uint16_t function, const char* name, std::uint16_t& 
                        std::uint16_t& error) {
   Registers r;
   r.ax = function;
+  r.cx = 0;  // create-new: ordinary attributes
   r.dx = offsetOf(name);
   if (!int21(r)) {
     error = r.ax;
