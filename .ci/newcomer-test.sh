@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # A new user's first hour on a fresh Debian 12, as README.md tells it, in two
 # minimal roots made with debootstrap. In the first, the source tree alone
-# (without .git and build trees): tools/setup.sh deb, then the deb workflow.
-# In the second, apt installs only the package built there, non-interactively;
-# vorlux runs from PATH; vorlux-view --png first says how to get its font,
-# then draws once console-data is installed; the purge leaves none of the
-# package's files. Needs root; prints each step's time.
+# (without .git and build trees): tools/setup.sh deb dos, then the deb and
+# dos-zip workflows, which must print no make or CMake warning and leave the
+# tree as it was outside build/. In the second, apt installs only the package
+# built there, non-interactively; vorlux runs from PATH on a copy of the
+# sample host the package ships; vorlux-view --png first says how to get its
+# font, then draws once console-data is installed; the purge leaves none of
+# the package's files. Needs root; prints each step's time.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 mirror=http://deb.debian.org/debian
@@ -55,11 +57,19 @@ build_package() {
   in_root "$work/builder" bash -c '
     set -euo pipefail
     cd /root/vorlux
-    bash tools/setup.sh deb
-    cmake --workflow --preset deb >/root/workflow.log 2>&1 || { cat /root/workflow.log; exit 1; }
-    grep "tests passed" /root/workflow.log'
+    listing() { find . -path ./build -prune -o -print | sort; }
+    listing >/root/tree.before
+    bash tools/setup.sh deb dos
+    for preset in deb dos-zip; do
+      log=/root/$preset.log start=$SECONDS
+      cmake --workflow --preset $preset >$log 2>&1 || { cat $log; exit 1; }
+      echo "$preset workflow: $(grep "tests passed" $log) ($((SECONDS - start)) s)"
+      if grep -E "^(g?make(\[[0-9]+\])?: warning|CMake Warning)" $log; then
+        echo "the $preset workflow warns"; exit 1
+      fi
+    done
+    listing | diff /root/tree.before - || { echo "the workflows changed the source tree"; exit 1; }'
   cp "$work"/builder/root/vorlux/build/deb/vorlux_*.deb "$work/user/root/"
-  cp -r "$repo/examples/host" "$work/user/root/host"
 }
 
 install_package() {
@@ -77,6 +87,7 @@ install_package() {
 use_package() {
   in_root "$work/user" bash -c '
     set -euo pipefail
+    cp -r /usr/share/doc/vorlux/examples/host /root/host
     cd /root/host
     [ "$(vorlux --version)" = "$(printf "vorlux 1.0.0\nVor-LUX 10.0c For ZelDOR/Pro 10.00")" ]
     vorlux | grep -q "For Caller # 1234 - DONE"
@@ -105,7 +116,7 @@ purge_package() {
 }
 
 step "two fresh Debian 12 roots (debootstrap minbase)" make_roots
-step "README: tools/setup.sh deb, cmake --workflow --preset deb" build_package
+step "README: tools/setup.sh deb dos, the deb and dos-zip workflows" build_package
 step "apt install ./vorlux_*.deb installs that package alone" install_package
-step "vorlux, then vorlux-view --png without and with console-data" use_package
+step "vorlux on the package's sample host, vorlux-view --png without and with console-data" use_package
 step "apt purge vorlux leaves none of its files" purge_package

@@ -5,9 +5,12 @@
  * without regard to case (an exact spelling first, then one listing per
  * directory, the last listing kept for the next name), composes the very same
  * report and screen bytes from constant lines and glyph rows, and replaces
- * the screen as the editions do: the display directory listed once for a
- * killed run's temporaries, the interrupts held, an unnamed temporary given
- * the old mode with fchmod, linked under a short name and renamed over it.
+ * the screen as the editions do: every path walked from open directories
+ * without following links, the screen looked at and opened in its directory
+ * and checked to be the file looked at, the display directory listed once
+ * for a killed run's temporaries, the interrupts held, an unnamed temporary
+ * given the old mode with fchmod, linked under a short name and renamed over
+ * it, all in the display directory.
  * It is the VORLUX edition; LUX-511 differs only in its constants. It leaves
  * out what an edition does beyond that: the error messages' wording is
  * shortened and the in-place fallback and the symlink rules are missing. */
@@ -120,16 +123,16 @@ static void error_exit(const char* line1, const char* line2) {
   _exit(0);
 }
 
-/* ---- DOS names ---- */
+/* ---- DOS names, walked from open directories ---- */
 
 static char listing[8192] __attribute__((aligned(8)));
 static ssize_t listing_size = -1;
-static char listing_of[PATH_BYTES];
+static int listing_of = -1; /* the directory listed */
 
-/* The directory path last resolved, as formed and on disk. */
+/* The directory last walked to, as formed, and its descriptor. */
 static char known_formed[PATH_BYTES];
-static char known_disk[PATH_BYTES];
-static size_t known_formed_length, known_disk_length;
+static size_t known_formed_length;
+static int known_directory = -1;
 
 static int lower(int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
@@ -140,29 +143,25 @@ static int same_folded(const char* a, size_t length, const char* b) {
   return b[length] == 0;
 }
 
-/* Finds `name` in directory `dir` (NUL-terminated) into `found`. */
-static int find_entry(const char* dir, const char* name, size_t length, char* found) {
+/* Finds `name` without case in open directory `dir` into `found`. */
+static int find_entry(int dir, const char* name, size_t length, char* found) {
   const char* best = 0;
   ssize_t offset;
   if (length > NAME_MAX) return 0; /* no entry is named so */
-  if (listing_size < 0 || strcmp(dir, listing_of) != 0) {
-    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing_size < 0 || dir != listing_of) {
+    int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ssize_t n;
     if (fd < 0) return 0;
     listing_size = 0;
     while ((n = getdents64(fd, listing + listing_size, sizeof listing - (size_t)listing_size)) > 0)
       listing_size += n;
     close(fd);
-    strcpy(listing_of, dir);
+    listing_of = dir;
   }
   for (offset = 0; offset < listing_size;) {
     const struct dirent64* entry = (const struct dirent64*)(listing + offset);
     offset += entry->d_reclen;
     if (lower((unsigned char)entry->d_name[0]) != lower((unsigned char)name[0])) continue;
-    if (memcmp(entry->d_name, name, length) == 0 && entry->d_name[length] == 0) {
-      best = entry->d_name;
-      break;
-    }
     if (same_folded(name, length, entry->d_name) && (!best || strcmp(entry->d_name, best) < 0))
       best = entry->d_name;
   }
@@ -173,76 +172,59 @@ static int find_entry(const char* dir, const char* name, size_t length, char* fo
 
 static int is_separator(char c) { return c == '\\' || c == '/'; }
 
-/* `formed` looked up component by component into `disk`. */
-static int resolve(const char* formed, int last_may_be_missing, char* disk) {
-  size_t start = 0, end, disk_length;
+/* One component opened in `dir` without following a link: as spelled, then
+ * without case. `found` gets the name used. */
+static int open_in(int dir, const char* name, size_t length, int flags, char* found) {
+  int fd;
+  if (length > NAME_MAX) return -1;
+  memcpy(found, name, length);
+  found[length] = 0;
+  fd = openat(dir, found, flags | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT && find_entry(dir, name, length, found))
+    fd = openat(dir, found, flags | O_NOFOLLOW | O_CLOEXEC);
+  return fd;
+}
+
+/* Opens the directories of `formed` one from the other (the last one walked
+ * to serves the next path under it) and leaves its last component in
+ * `leaf`; the descriptor of the directory that holds it, or -1. */
+static int walk(const char* formed, const char** leaf, size_t* leaf_length) {
   const size_t formed_length = strlen(formed);
-  char name[256];
-  if (known_formed_length > 0 && formed_length > known_formed_length &&
+  size_t start = 0, end;
+  int dir;
+  char name[NAME_MAX + 1];
+  if (known_directory >= 0 && formed_length > known_formed_length &&
       is_separator(formed[known_formed_length]) &&
       memcmp(formed, known_formed, known_formed_length) == 0) {
     start = known_formed_length;
-    memcpy(disk, known_disk, known_disk_length + 1);
+    dir = known_directory;
   } else {
-    known_formed_length = 0;
-    disk[0] = is_separator(formed[0]) ? '/' : 0;
-    disk[1] = 0;
+    dir = is_separator(formed[0]) ? open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : AT_FDCWD;
   }
-  disk_length = strlen(disk);
   for (;;) {
-    int last;
     while (start < formed_length && is_separator(formed[start])) ++start;
-    if (start == formed_length) return 1;
     end = start;
     while (end < formed_length && !is_separator(formed[end])) ++end;
-    last = end == formed_length;
-    if (!find_entry(disk_length ? disk : ".", formed + start, end - start, name)) {
-      if (!last || !last_may_be_missing || end - start > 255) return 0;
-      memcpy(name, formed + start, end - start);
-      name[end - start] = 0;
+    if (end == formed_length) {
+      *leaf = formed + start;
+      *leaf_length = end - start;
+      return dir;
     }
-    if (disk_length && disk[disk_length - 1] != '/') disk[disk_length++] = '/';
-    strcpy(disk + disk_length, name);
-    disk_length += strlen(name);
-    if (last) return 1;
+    dir = open_in(dir, formed + start, end - start, O_PATH | O_DIRECTORY, name);
+    if (dir < 0) return -1;
     memcpy(known_formed, formed, end);
     known_formed_length = end;
-    memcpy(known_disk, disk, disk_length + 1);
-    known_disk_length = disk_length;
+    known_directory = dir;
     start = end;
   }
 }
 
-/* The first spelling to try: the directory found before, then the rest. */
-static void first_guess(const char* formed, char* disk) {
-  size_t start = 0, length = 0;
-  const char* p;
-  if (known_formed_length > 0 && is_separator(formed[known_formed_length]) &&
-      memcmp(formed, known_formed, known_formed_length) == 0) {
-    memcpy(disk, known_disk, known_disk_length);
-    length = known_disk_length;
-    start = known_formed_length;
-  }
-  for (p = formed + start; *p; ++p) disk[length++] = *p == '\\' ? '/' : *p;
-  disk[length] = 0;
-}
-
-static char resolved_file[PATH_BYTES];
-static char resolved_file_formed[PATH_BYTES];
-
 static int open_dos(const char* formed) {
-  char disk[PATH_BYTES];
-  int fd;
-  if (strcmp(formed, resolved_file_formed) == 0) return open(resolved_file, O_RDONLY | O_NONBLOCK);
-  first_guess(formed, disk);
-  fd = open(disk, O_RDONLY | O_NONBLOCK);
-  if (fd < 0 && errno == ENOENT && resolve(formed, 0, disk))
-    fd = open(disk, O_RDONLY | O_NONBLOCK);
-  if (fd >= 0) {
-    strcpy(resolved_file, disk);
-    strcpy(resolved_file_formed, formed);
-  }
-  return fd;
+  const char* leaf;
+  size_t length;
+  char name[NAME_MAX + 1];
+  const int dir = walk(formed, &leaf, &length);
+  return dir == -1 ? -1 : open_in(dir, leaf, length, O_RDONLY | O_NONBLOCK, name);
 }
 
 /* ---- VORLUX.CFG ---- */
@@ -412,10 +394,11 @@ static char record[4096];
 int main(void) {
   struct pollfd handles[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
   sigset_t held, interrupts, previous;
-  char disk[PATH_BYTES], temporary[PATH_BYTES + 16], number[12], unnamed[32];
+  char disk[NAME_MAX + 1], number[12], unnamed[32];
+  const char* leaf;
   struct stat old;
-  int fd, directory, i, exists, digits, replaced;
-  size_t length, got, slash;
+  int fd, directory, target, i, exists, digits, replaced;
+  size_t length, got, leaf_length;
   unsigned int next;
 
   if (poll(handles, 3, 0) >= 0)
@@ -490,21 +473,32 @@ int main(void) {
 
   length = compose_screen(number, (size_t)digits,
                           value_length[2] == 1 && values[2][0] == 'A');
-  first_guess(display_path, disk);
-  exists = lstat(disk, &old) == 0;
-  if (!exists && errno == ENOENT && resolve(display_path, 1, disk)) exists = lstat(disk, &old) == 0;
-  slash = strlen(disk);
-  while (slash > 0 && disk[slash - 1] != '/') --slash;
-  memcpy(temporary, disk, slash);
-  temporary[slash ? slash - 1 : 0] = '\0';
-  /* The display directory is listed once for temporaries that killed runs
-   * left, then the copy is made unnamed with the interrupts held, and linked
-   * under a short name just before the rename. */
-  directory = open(slash ? temporary : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
-    ssize_t n = getdents64(directory, listing, sizeof listing);
+  /* The screen is looked at in the display directory without following a
+   * link, then opened there and checked to be that file. The directory is
+   * listed once for temporaries that killed runs left, then the copy is made
+   * unnamed with the interrupts held, and linked under a short name just
+   * before the rename, all in that directory. */
+  directory = walk(display_path, &leaf, &leaf_length);
+  exists = 0;
+  if (directory != -1 && leaf_length <= NAME_MAX) {
+    memcpy(disk, leaf, leaf_length);
+    disk[leaf_length] = 0;
+    exists = fstatat(directory, disk, &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno == ENOENT && find_entry(directory, leaf, leaf_length, disk))
+      exists = fstatat(directory, disk, &old, AT_SYMLINK_NOFOLLOW) == 0;
+  }
+  if (exists) {
+    struct stat opened;
+    target = S_ISREG(old.st_mode) ? openat(directory, disk, O_RDWR | O_NOFOLLOW | O_NONBLOCK) : -1;
+    if (target < 0 || fstat(target, &opened) != 0 || opened.st_ino != old.st_ino ||
+        opened.st_dev != old.st_dev)
+      directory = -1;
+  }
+  if (directory != -1) {
+    int entries = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ssize_t n = getdents64(entries, listing, sizeof listing);
     (void)n;
-    close(directory);
+    close(entries);
   }
   listing_size = -1;
   sigemptyset(&interrupts);
@@ -513,15 +507,13 @@ int main(void) {
   sigaddset(&interrupts, SIGHUP);
   sigaddset(&interrupts, SIGQUIT);
   sigprocmask(SIG_BLOCK, &interrupts, &previous);
-  fd = open(slash ? temporary : ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (slash) temporary[slash - 1] = '/';
-  memcpy(temporary + slash, "VLX00000.TMP", 13);
+  fd = directory == -1 ? -1 : openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd >= 0 && exists) fchmod(fd, old.st_mode & 07777);
   snprintf(unnamed, sizeof unnamed, "/proc/self/fd/%d", fd);
   replaced = fd >= 0 && write(fd, screen, length) == (ssize_t)length &&
-             linkat(AT_FDCWD, unnamed, AT_FDCWD, temporary, AT_SYMLINK_FOLLOW) == 0 &&
-             close(fd) == 0 && rename(temporary, disk) == 0;
-  if (!replaced) unlink(temporary);
+             linkat(AT_FDCWD, unnamed, directory, "VLX00000.TMP", AT_SYMLINK_FOLLOW) == 0 &&
+             close(fd) == 0 && renameat(directory, "VLX00000.TMP", directory, disk) == 0;
+  if (!replaced && directory != -1) unlinkat(directory, "VLX00000.TMP", 0);
   sigprocmask(SIG_SETMASK, &previous, 0);
   ITEM(2, " - ");
   if (replaced)

@@ -1,18 +1,15 @@
 #!/bin/bash
-# What one run of each edition costs, against minimal.c, a tight C program
-# that does the same job. Every program runs under `env -i PATH=/usr/bin:/bin`
-# (glibc's static start-up grows with each environment variable), and an
-# empty static C main is subtracted from the instructions: the start-up that
-# every static glibc program pays. Instructions are counted by callgrind,
-# system calls (the whole process, start-up included) by strace, in two
-# layouts:
+# The system calls one run of each edition makes, against minimal.c, a tight
+# C program that does the same job. Every program runs under
+# `env -i PATH=/usr/bin:/bin`; strace counts the whole process, start-up
+# included, in two layouts:
 #   formed  names spelled on disk as the config forms them (HOST,
 #           SYSDAT1.DAT, DISPLAY, NUMBER.BBS, VORLUX.CFG);
 #   folded  the config says bbs\zeldor and every name on disk is lower case,
 #           so each one is looked up in its directory's listing.
-# Fails when an edition's own instructions pass 2.0 times the C program's in
-# either layout, or its system calls 1.25 times (formed) or 1.35 times
-# (folded), or when the C program's report or screen differ from VORLUX's.
+# Fails when an edition's system calls pass 1.25 times the C program's in
+# either layout, or when the C program's report or screen differ from
+# VORLUX's. A run costs microseconds: its instructions set no goal.
 set -euo pipefail
 # A measurement that fails inside $(...) stops the script too.
 shopt -s inherit_errexit
@@ -23,7 +20,6 @@ build=$PWD/build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target vorlux lux-511 --parallel 2 >/dev/null
 cc -O2 -static -o "$build/minimal" bench/minimal.c
-printf 'int main(void) { return 0; }\n' | cc -O2 -static -x c -o "$build/empty" -
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -64,16 +60,6 @@ require_done() {
   fi
 }
 
-instructions() {  # program
-  if ! (cd "$scratch/run" && clean valgrind --tool=callgrind \
-    --callgrind-out-file="$scratch/callgrind.out" "$1" >"$scratch/report.txt" \
-    2>"$scratch/valgrind.log"); then
-    cat "$scratch/valgrind.log" >&2
-    return 1
-  fi
-  awk '/^summary:/ { print $2 }' "$scratch/callgrind.out"
-}
-
 syscalls() {  # program
   (cd "$scratch/run" && clean strace -f -c -o "$scratch/strace.txt" "$1" >"$scratch/report.txt")
   awk '$NF == "total" { print $4 }' "$scratch/strace.txt"
@@ -81,24 +67,20 @@ syscalls() {  # program
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 within() { awk -v a="$1" -v b="$2" -v limit="$3" 'BEGIN { exit !(a <= limit * b) }'; }
-row() { printf '%-7s %-8s %13s %6s %13s %6s\n' "$@"; }
-
-lay_out formed
-floor=$(instructions "$build/empty")
+row() { printf '%-7s %-8s %13s %6s\n' "$@"; }
 
 missed=0
-measure() {  # layout, system call limit
-  local c_own c_calls own calls
+measure() {  # layout
+  local c_calls calls
   lay_out "$1"
-  c_own=$(($(instructions "$build/minimal") - floor))
+  c_calls=$(syscalls "$build/minimal")
   require_done minimal
   cp "$scratch/report.txt" "$scratch/c-report.txt"
   cp "$screen" "$scratch/c-screen.bbs"
-  c_calls=$(syscalls "$build/minimal")
-  row "$1" C "$c_own" 1.00 "$c_calls" 1.00
+  row "$1" C "$c_calls" 1.00
   for edition in vorlux lux-511; do
     lay_out "$1"
-    own=$(($(instructions "$build/$edition") - floor))
+    calls=$(syscalls "$build/$edition")
     require_done "$edition"
     if [ "$edition" = vorlux ] &&
       ! { cmp -s "$scratch/report.txt" "$scratch/c-report.txt" &&
@@ -106,21 +88,15 @@ measure() {  # layout, system call limit
       echo "minimal.c ($1) does not show or write what vorlux does" >&2
       missed=1
     fi
-    calls=$(syscalls "$build/$edition")
-    row "$1" "$edition" "$own" "$(ratio "$own" "$c_own")" "$calls" "$(ratio "$calls" "$c_calls")"
-    if ! within "$own" "$c_own" 2.0; then
-      echo "$edition ($1): more than 2.0 times the C program's own instructions" >&2
-      missed=1
-    fi
-    if ! within "$calls" "$c_calls" "$2"; then
-      echo "$edition ($1): more than $2 times the C program's system calls" >&2
+    row "$1" "$edition" "$calls" "$(ratio "$calls" "$c_calls")"
+    if ! within "$calls" "$c_calls" 1.25; then
+      echo "$edition ($1): more than 1.25 times the C program's system calls" >&2
       missed=1
     fi
   done
 }
 
-echo "empty static C main: $floor instructions, subtracted below"
-row layout program "own instr." ratio "system calls" ratio
-measure formed 1.25
-measure folded 1.35
+row layout program "system calls" ratio
+measure formed
+measure folded
 exit "$missed"

@@ -21,7 +21,7 @@ add_dos_helper(scrdump tests/dos/screen_dump.cpp SCRDUMP)
 add_dos_helper(arena_check tests/dos/arena_check.cpp ARENA)
 add_dos_helper(break_check tests/dos/break_check.cpp BREAK)
 add_dos_helper(low_memory tests/dos/low_memory.cpp LOWMEM)
-target_link_libraries(break_check PRIVATE vorlux_core)
+target_link_libraries(break_check PRIVATE vorlux_platform)
 
 find_program(DOSBOX dosbox REQUIRED)
 find_program(SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
@@ -29,8 +29,10 @@ set(linux_tree ${PROJECT_BINARY_DIR}/linux)
 add_custom_target(linux_editions ALL
   COMMAND env -u CC -u CXX ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${linux_tree}
           -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-  COMMAND ${CMAKE_COMMAND} --build ${linux_tree} --target vorlux lux-511
+  COMMAND ${build_another_tree} ${linux_tree} vorlux lux-511
   VERBATIM)
-add_test(NAME dosbox_end_to_end COMMAND ${SYSTEM_PYTHON3} ${PROJECT_SOURCE_DIR}/tests/dos_test.py)
+# -B: no bytecode of tests/support left in the source tree.
+add_test(NAME dosbox_end_to_end
+         COMMAND ${SYSTEM_PYTHON3} -B ${PROJECT_SOURCE_DIR}/tests/dos_test.py)
 set_tests_properties(dosbox_end_to_end PROPERTIES ENVIRONMENT
   "DOSBOX=${DOSBOX};VORLUX_EXE=$<TARGET_FILE:vorlux>;LUX_511_EXE=$<TARGET_FILE:lux-511>;SCRDUMP_EXE=$<TARGET_FILE:scrdump>;ARENA_EXE=$<TARGET_FILE:arena_check>;BREAK_EXE=$<TARGET_FILE:break_check>;LOWMEM_EXE=$<TARGET_FILE:low_memory>;VORLUX=${linux_tree}/vorlux;LUX_511=${linux_tree}/lux-511;CONFIG_VALUE_LIMIT=${dos_config_value_limit};NM=${CMAKE_NM}")

@@ -14,28 +14,20 @@ if(WIN32 OR VORLUX_DOS)
   # sample config, which is what a sysop copies into the host's directory.
   set(bin_dir .)
   set(doc_dir .)
-  set(sample_host_directory "C:\\ZELDOR")
 else()
   include(GNUInstallDirs)
   set(bin_dir ${CMAKE_INSTALL_BINDIR})
   set(doc_dir ${CMAKE_INSTALL_DOCDIR})
-  set(sample_host_directory /srv/bbs/zeldor)
 endif()
 
 install(TARGETS ${vorlux_programs} RUNTIME DESTINATION ${bin_dir})
 
-# The sample config is DOS text, like the host's own files. In the DOS zip
-# it is SAMPLE.CFG: unzipped over an installation, it never replaces the
-# sysop's own VORLUX.CFG.
 if(VORLUX_DOS)
-  set(sample_config SAMPLE.CFG)
-else()
-  set(sample_config VORLUX.CFG)
-endif()
-file(WRITE ${PROJECT_BINARY_DIR}/${sample_config} "${sample_host_directory}\r\nNUMBER\r\nA\r\n")
-install(FILES ${PROJECT_BINARY_DIR}/${sample_config} DESTINATION ${doc_dir})
-
-if(VORLUX_DOS)
+  # The sample config is DOS text, like the host's own files, and named
+  # SAMPLE.CFG: unzipped over an installation, it never replaces the sysop's
+  # own VORLUX.CFG.
+  file(WRITE ${PROJECT_BINARY_DIR}/SAMPLE.CFG "C:\\ZELDOR\r\nNUMBER\r\nA\r\n")
+  install(FILES ${PROJECT_BINARY_DIR}/SAMPLE.CFG DESTINATION ${doc_dir})
   # README.TXT for the DOS sysop and the file areas' FILE_ID.DIZ, with each
   # program's size and memory need as linked (see the script).
   set(dos_texts ${PROJECT_BINARY_DIR}/README.TXT ${PROJECT_BINARY_DIR}/FILE_ID.DIZ)
@@ -49,6 +41,9 @@ if(VORLUX_DOS)
   add_custom_target(dos_texts ALL DEPENDS ${dos_texts})
   install(FILES ${dos_texts} DESTINATION ${doc_dir})
 elseif(WIN32)
+  # The sample config is DOS text, like the host's own files.
+  file(WRITE ${PROJECT_BINARY_DIR}/VORLUX.CFG "C:\\ZELDOR\r\nNUMBER\r\nA\r\n")
+  install(FILES ${PROJECT_BINARY_DIR}/VORLUX.CFG DESTINATION ${doc_dir})
   # README.TXT with CR LF line ends, so that Notepad on XP and DOS's EDIT
   # show its lines.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
@@ -58,6 +53,12 @@ elseif(WIN32)
   install(FILES ${PROJECT_BINARY_DIR}/README.TXT DESTINATION ${doc_dir})
 else()
   install(FILES README.md DESTINATION ${doc_dir})
+  # The README's worked example and its picture, at the paths the README
+  # names, so that its links and commands work from the doc directory too.
+  # The sample host's own VORLUX.CFG is the sample config: it names the
+  # ZELDOR beside it, so a copy of the host runs as it stands.
+  install(DIRECTORY examples/host DESTINATION ${doc_dir}/examples PATTERN .gitkeep EXCLUDE)
+  install(FILES docs/sample-screen.png DESTINATION ${doc_dir}/docs)
   # Debian wants the copyright, changelog and man pages in its own forms:
   # compressed with gzip -9n (no time stamp, so builds are reproducible).
   find_program(GZIP gzip REQUIRED)

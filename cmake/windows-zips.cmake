@@ -1,14 +1,14 @@
 # The tree of `cmake --workflow --preset windows-zip`. A workflow works in one
 # build tree, and each Windows edition needs a tree of its own (one toolchain
 # each), so this tree only drives the two: it configures and builds
-# build/windows and build/windows-i686 through their presets and runs their
-# suites under Wine; the workflow's two package steps then run CPack on each
+# build/windows and build/windows-i686 through their presets, builds them under
+# this build's make and runs their suites under Wine; the workflow's two package steps then run CPack on each
 # tree's own configuration, one zip each.
 enable_testing()
 foreach(preset windows windows-i686)
   add_custom_target(${preset} ALL
     COMMAND ${CMAKE_COMMAND} --preset ${preset}
-    COMMAND ${CMAKE_COMMAND} --build --preset ${preset}
+    COMMAND ${build_another_tree} build/${preset}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     VERBATIM)
   add_test(NAME ${preset} COMMAND bash tools/wine-tests.sh ${preset}

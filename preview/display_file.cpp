@@ -15,16 +15,6 @@ namespace {
 
 constexpr std::size_t chunkSize = 64 * 1024;
 
-// A display file named as a host's config names it (ZELDOR\DISPLAY\NUMBER.BBS)
-// is found as the editions find it, when no file has that name as given.
-std::FILE* openByEitherName(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file || errno != ENOENT) return file;
-  const std::optional<std::string> found = vorlux::findDosStyleName(path);
-  errno = ENOENT;
-  return found ? std::fopen(found->c_str(), "rb") : nullptr;
-}
-
 // Asked of the open file, not of its name, which may be replaced meanwhile.
 bool isRegularFile(std::FILE* file) {
   struct stat status;
@@ -56,7 +46,9 @@ bool DisplayFile::copyFailed(int error) {
 
 bool DisplayFile::open(const std::string& path, bool readTwice) {
   path_ = path;
-  file_ = openByEitherName(path);
+  // Named as a host's config names it (ZELDOR\DISPLAY\NUMBER.BBS), it is
+  // found as the editions find it when no file has that name as given.
+  file_ = vorlux::openNativeFile(path);
   if (!file_) return fail(systemReason(errno));
   if (readTwice && !isRegularFile(file_)) {
     copy_ = std::tmpfile();

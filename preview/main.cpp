@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/native.h"
 #include "sinks.h"
 
 namespace {
@@ -104,6 +105,9 @@ Action parseArguments(int argc, char** argv, Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // With a standard handle closed, the first file opened would take its
+  // place, and a message could land in the picture or the display file's copy.
+  vorlux::openClosedStandardHandles();
 #if defined(SIGXFSZ)
   // A file-size limit makes the write fail, with a message, instead of
   // killing the program half-way through a picture.

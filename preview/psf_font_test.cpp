@@ -91,6 +91,20 @@ TEST(PsfFont, TheFirstGlyphForACharacterWins) {
   EXPECT_EQ(font.glyphOfCodePoint.at(U'A'), 0);
 }
 
+// A table flag with no table after the bitmaps: the font is whole, and
+// draws nothing.
+TEST(PsfFont, AFontMayEndRightAfterItsBitmaps) {
+  const std::pair<std::string, std::size_t> cases[] = {
+      {psf1().substr(0, 4 + 256 * 16), 256}, {psf2(1, 8, ""), glyphCount}};
+  for (const auto& [bytes, glyphs] : cases) {
+    Font font;
+    std::string error;
+    ASSERT_TRUE(parsePsf(bytes, font, error)) << error;
+    EXPECT_EQ(font.bitmaps, std::vector<unsigned char>(bytes.end() - glyphs * 16, bytes.end()));
+    EXPECT_TRUE(font.glyphOfCodePoint.empty());
+  }
+}
+
 TEST(PsfFont, RejectsWhatItCannotDraw) {
   const std::pair<std::string, std::string> cases[] = {
       {"", "not a PSF font"},

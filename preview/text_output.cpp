@@ -2,8 +2,8 @@
 // codes made here: every byte of the file becomes a printable glyph.
 #include "text_output.h"
 
-#include "platform/cp437.h"
-#include "platform/palette.h"
+#include "base/cp437.h"
+#include "base/palette.h"
 
 namespace vorlux::view {
 namespace {

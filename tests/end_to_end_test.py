@@ -470,7 +470,7 @@ def run_piped(edition, cwd, preexec_fn=None, prefix=(), arguments=()):
     return Redirected(edition, cwd, preexec_fn, prefix, arguments).wait()
 
 
-def run_on_terminal(edition, cwd):
+def run_on_terminal(edition, cwd, arguments=()):
     """Runs with standard output on a pseudo-terminal. Output post-processing
     is turned off so the bytes read back are the bytes the program wrote."""
     master, slave = pty.openpty()
@@ -478,8 +478,9 @@ def run_on_terminal(edition, cwd):
     attributes[1] &= ~termios.OPOST
     termios.tcsetattr(slave, termios.TCSANOW, attributes)
     try:
-        process = subprocess.Popen(command(edition), cwd=cwd, stdin=subprocess.DEVNULL,
-                                   stdout=slave, stderr=subprocess.PIPE, env=child_environment())
+        process = subprocess.Popen(command(edition, arguments), cwd=cwd,
+                                   stdin=subprocess.DEVNULL, stdout=slave, stderr=subprocess.PIPE,
+                                   env=child_environment())
     finally:
         os.close(slave)
     try:
@@ -515,7 +516,7 @@ class EndToEndCase(unittest.TestCase):
         before = snapshot(cwd)
         try:
             if terminal:
-                status, stdout, stderr = run_on_terminal(edition, cwd)
+                status, stdout, stderr = run_on_terminal(edition, cwd, arguments)
             else:
                 status, stdout, stderr = run_piped(edition, cwd, preexec_fn, prefix, arguments)
         except subprocess.TimeoutExpired:
@@ -641,6 +642,7 @@ class DisplayFileTest(EndToEndCase):
         # (name, SYSDAT1.DAT for the edition, caller number, alias greeting)
         cases = (
             ("0", lambda e: host_record(e, 0), b"1", True),
+            ("8", lambda e: host_record(e, 8), b"9", True),
             ("9", lambda e: host_record(e, 9), b"10", False),
             ("41", lambda e: host_record(e, 41), b"42", True),
             ("-1", lambda e: host_record(e, -1), b"0", False),
@@ -940,6 +942,18 @@ class TerminalTest(EndToEndCase):
                       stdout)
         self.assertEqual(stdout.count(b"\x1b[0m"), 1)
 
+    def test_help_and_version_on_a_terminal_set_no_colour(self):
+        # Nothing coloured, so nothing to reset for the prompt either.
+        if WINDOWS:
+            self.skipTest("pseudo-terminals are POSIX only")
+        for edition in EDITIONS:
+            for argument, expected in (("--help", expected_usage),
+                                       ("--version", expected_version)):
+                with self.subTest(edition=edition.name, argument=argument):
+                    stdout = self.launch(edition, self.scratch(), terminal=True,
+                                         arguments=[argument])
+                    self.assertEqual(stdout, expected(edition))
+
 
 # ---------------------------------------------------------------------------
 # The display file is replaced whole, whatever runs and reads it meanwhile.
@@ -1071,7 +1085,8 @@ class CommandLineTest(EndToEndCase):
     pass anything else, and that still makes a whole run."""
 
     def test_help_and_version_touch_no_file(self):
-        requests = [("--help", expected_usage), ("--version", expected_version)]
+        requests = [("--help", expected_usage), ("-h", expected_usage),
+                    ("--version", expected_version)]
         if WINDOWS:
             requests.append(("/?", expected_usage))
         for edition in EDITIONS:
@@ -1086,7 +1101,7 @@ class CommandLineTest(EndToEndCase):
                         self.assertEqual(stdout, expected(edition))
 
     def test_every_other_argument_is_ignored(self):
-        others = ["-h", "-?", "/h", "help", "--HELP", "--help=yes", "--versions", "NODE1", ""]
+        others = ["-H", "-hh", "-?", "/h", "help", "--HELP", "--help=yes", "--versions", "NODE1", ""]
         if not WINDOWS:
             others.append("/?")  # a file name on POSIX
         for edition in EDITIONS:
@@ -1247,7 +1262,9 @@ def display_entries(root):
     return sorted(os.listdir(os.path.join(root, "ZELDOR", "DISPLAY")))
 
 
-class ReplacementPolicyTest(EndToEndCase):
+class NodeHostCase(EndToEndCase):
+    """Cases on a host whose nodes run as their own users in one group."""
+
     def setUp(self):
         self.posix_only()
 
@@ -1270,6 +1287,8 @@ class ReplacementPolicyTest(EndToEndCase):
             os.chmod(path, file_mode)
         return host
 
+
+class ReplacementPolicyTest(NodeHostCase):
     def test_permissions_as_a_node(self):
         # (name, DISPLAY mode, display file owner and mode, file-size limit,
         #  written, how: "renamed" to a new file or "in place")
@@ -1277,6 +1296,8 @@ class ReplacementPolicyTest(EndToEndCase):
             ("another node's file in a setgid DISPLAY", 0o2775, NODE_C, 0o664, None, True,
              "renamed"),
             ("the node's own setgid file", 0o2775, NODE_A, 0o2664, None, True, "renamed"),
+            # The owner's write bit alone lets it write: the group's is not asked.
+            ("the node's own 0644 file", 0o2775, NODE_A, 0o644, None, True, "renamed"),
             ("a read-only DISPLAY", 0o555, NODE_C, 0o664, None, True, "in place"),
             ("a read-only DISPLAY and a file-size limit", 0o555, NODE_C, 0o664, 1024, False,
              None),
@@ -1338,6 +1359,7 @@ class ReplacementPolicyTest(EndToEndCase):
                 os.chown(path, owner, group)
                 os.chmod(path, mode)
                 os.setxattr(path, "user.host", b"screen 1")
+                os.setxattr(path, "security.host", b"label 1")
                 if acl:
                     subprocess.run(["setfacl", "-m", acl, path], check=True)
                 acl_before = acl_of(path)
@@ -1345,6 +1367,7 @@ class ReplacementPolicyTest(EndToEndCase):
                 self.assertEqual(stdout, expected_console(VORLUX, progress=(host, b"NUMBER", b"42")))
                 self.assertEqual(owner_group_mode(path), (owner, group, mode))
                 self.assertEqual(os.getxattr(path, "user.host"), b"screen 1")
+                self.assertEqual(os.getxattr(path, "security.host"), b"label 1")
                 self.assertEqual(acl_of(path), acl_before)
                 # The host's user, in the nodes' group, still reads the new screen.
                 reader = subprocess.run([*as_node(NODE_A), "cat", path], stdout=subprocess.PIPE,

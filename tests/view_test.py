@@ -19,6 +19,7 @@ import gzip
 import os
 import resource
 import shlex
+import signal
 import struct
 import subprocess
 import sys
@@ -574,11 +575,18 @@ class Errors(Scratch):
         directory = native_path(self.directory.name)
         self.check_error(run_view(directory), 1, f"vorlux-view: {directory}: ".encode())
 
-    @unittest.skipIf(WINDOWS or os.geteuid() == 0, "root reads any file")
+    @unittest.skipIf(WINDOWS, "POSIX permissions")
     def test_an_unreadable_display_file(self):
         path = self.write("SECRET.BBS", b"x")
         os.chmod(path, 0)
-        self.check_error(run_view(path), 1, f"vorlux-view: {path}: Permission denied\n".encode())
+        # Root reads any file, so root asks as nobody.
+        user = {}
+        if os.geteuid() == 0:
+            os.chmod(self.directory.name, 0o755)
+            user = {"user": 65534, "group": 65534, "extra_groups": []}
+        result = subprocess.run([*RUNNER, VIEW, path], stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=TIMEOUT, check=False, **user)
+        self.check_error(result, 1, f"vorlux-view: {path}: Permission denied\n".encode())
 
     @unittest.skipIf(WINDOWS or RUNNER or not os.path.isdir("/proc/self/fdinfo"),
                      "watching another process's reading takes Linux's /proc")
@@ -673,14 +681,60 @@ class Errors(Scratch):
     @unittest.skipIf(WINDOWS, "/dev/full is POSIX")
     def test_write_errors(self):
         screen = self.write("SCREEN.BBS", b"x\r\n")
+        # A device takes no picture: only a regular file is written.
         self.check_error(run_view("--png", "/dev/full", screen), 1,
-                         b"vorlux-view: /dev/full: No space left on device\n")
+                         b"vorlux-view: /dev/full: not a regular file\n")
         self.assertTrue(os.path.exists("/dev/full"))
         with open("/dev/full", "wb") as full:
             result = subprocess.run([VIEW, screen], stdout=full, stderr=subprocess.PIPE,
                                     timeout=TIMEOUT, check=False)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr, b"vorlux-view: standard output: No space left on device\n")
+
+# ---------------------------------------------------------------------------
+# The state a script may start the viewer in.
+
+@unittest.skipIf(WINDOWS, "descriptors closed before the program starts are POSIX")
+class StandardHandles(Scratch):
+    def test_closed_standard_handles_get_the_null_device(self):
+        # Else the display file or the picture takes a closed handle's
+        # number, and text meant for that handle goes to the file instead.
+        content = b"@X1Ehello\r\n"
+        screen = self.write("SCREEN.BBS", content)
+        expected_png = os.path.join(self.directory.name, "expected.png")
+        subprocess.run([VIEW, "--png", expected_png, screen], timeout=TIMEOUT, check=True)
+        png = os.path.join(self.directory.name, "screen.png")
+        # (closed descriptors, options)
+        cases = (((1,), []), ((0, 1, 2), []), ((0, 1, 2), ["--png", png]))
+        for closed, options in cases:
+            with self.subTest(closed=closed, options=options):
+                result = subprocess.run(
+                    [VIEW, *options, screen], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                    stderr=subprocess.PIPE if 2 not in closed else subprocess.DEVNULL,
+                    preexec_fn=lambda: [os.close(fd) for fd in closed], timeout=TIMEOUT,
+                    check=False)
+                self.assertEqual((result.returncode, result.stderr), (0, None if 2 in closed
+                                                                      else b""))
+                with open(screen, "rb") as file:
+                    self.assertEqual(file.read(), content)
+                if options:
+                    with open(png, "rb") as file, open(expected_png, "rb") as expected:
+                        self.assertEqual(file.read(), expected.read())
+                    os.remove(png)
+                self.assertEqual(sorted(os.listdir(self.directory.name)),
+                                 ["SCREEN.BBS", "expected.png"])
+
+    def test_a_reader_that_stops_ends_it_quietly(self):
+        # `vorlux-view FILE | head`: killed by SIGPIPE like cat, no message.
+        screen = self.write("LONG.BBS", b"@X1Ea line of the screen\r\n" * 100_000)
+        process = subprocess.Popen([VIEW, screen], stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        self.addCleanup(process.kill)
+        self.assertEqual(process.stdout.readline(), b"a line of the screen\n")
+        process.stdout.close()
+        stderr = process.stderr.read()
+        self.assertEqual((process.wait(timeout=TIMEOUT), stderr), (-signal.SIGPIPE, b""))
+
 
 # ---------------------------------------------------------------------------
 # An old picture survives every failed write; a file that is no picture is

@@ -17,8 +17,9 @@
 #             `dpkg --add-architecture i386`)
 #   dos       the programs' packages (the DOS suite compares with the Linux
 #             editions), python3, g++-multilib (the 32-bit headers that the C++
-#             library includes under -m16), dosbox, and mtools (the suite's
-#             full floppy)
+#             library includes under -m16), dosbox, mtools (the suite's
+#             full floppy) and unzip (to unpack the DOS zip into a DOSBox
+#             drive)
 # It prints one line per apt step; apt's own output goes to a log that is
 # shown only when a step fails.
 set -euo pipefail
@@ -34,7 +35,7 @@ for task in "${@:-tests}"; do
     windows)
       wanted+=("${tests[@]}" g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
                libz-mingw-w64-dev wine wine64 wine32:i386) ;;
-    dos) wanted+=("${programs[@]}" python3 g++-multilib dosbox mtools) ;;
+    dos) wanted+=("${programs[@]}" python3 g++-multilib dosbox mtools unzip) ;;
     *)
       echo "setup.sh: unknown task '$task' (programs, tests, deb, windows or dos)" >&2
       exit 2 ;;

@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/fixed_text.h"
+#include "base/fixed_text.h"
 #include "platform/terminal.h"
 
 namespace vorlux {

@@ -6,23 +6,18 @@
 #include <span>
 #include <string_view>
 
+#include "base/version.h"
 #include "console/console.h"
 
 namespace vorlux {
 
 constexpr int errorColour = 12;
 
-// A version shown as major, ".", minor.
-struct BannerVersion {
-  std::string_view major;
-  std::string_view minor;
-};
-
 // The parts of the first banner line that tell the editions apart.
 struct BannerFields {
-  BannerVersion bannerProgramVersion;
-  std::span<const Segment> bannerHostName;
-  BannerVersion bannerHostVersion;
+  Version programVersion;
+  std::span<const Segment> hostName;
+  Version hostVersion;
 };
 
 // How --version and --help name an edition: as its banner does,
@@ -34,12 +29,12 @@ struct EditionNames {
 };
 
 constexpr EditionNames composeEditionNames(const BannerFields& banner) {
-  const BannerVersion& program = banner.bannerProgramVersion;
-  const BannerVersion& host = banner.bannerHostVersion;
+  const Version& program = banner.programVersion;
+  const Version& host = banner.hostVersion;
   EditionNames names{};
   names.label.append("Vor-LUX ").append(program.major).append(".").append(program.minor);
   names.label.append(" For ");
-  for (const Segment& segment : banner.bannerHostName) {
+  for (const Segment& segment : banner.hostName) {
     names.label.append(segment.text);
     names.hosts.append(segment.text);
   }
@@ -60,8 +55,7 @@ constexpr int versionColour = 11;
 constexpr int dotColour = 9;
 
 // "10.0c " in the banner: the program version's minor part carries the blank.
-constexpr void writeVersion(Console& console, const BannerVersion& version,
-                            std::string_view after) {
+constexpr void writeVersion(Console& console, const Version& version, std::string_view after) {
   FixedText<16> minor{};
   minor.append(version.minor).append(after);
   const Segment segments[] = {
@@ -84,10 +78,10 @@ constexpr ComposedText composeBanner(const BannerFields& banner, std::string_vie
   Console console(lineEnd);
   endLine(console);
   writeSegments(console, bannerTitle, false);
-  writeVersion(console, banner.bannerProgramVersion, " ");
+  writeVersion(console, banner.programVersion, " ");
   writeSegments(console, bannerForWord, false);
-  writeSegments(console, banner.bannerHostName, false);
-  writeVersion(console, banner.bannerHostVersion, "");
+  writeSegments(console, banner.hostName, false);
+  writeVersion(console, banner.hostVersion, "");
   endLine(console);
   writeSegments(console, bannerLine2, true);
   endLine(console);

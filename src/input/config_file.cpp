@@ -1,7 +1,11 @@
 #include "input/config_file.h"
 
+#include "input/config_file_detail.h"
+
 namespace vorlux {
 namespace {
+
+using detail::TextReader;
 
 constexpr char carriageReturn = '\x0D';
 constexpr char lineFeed = '\x0A';
@@ -42,22 +46,9 @@ bool peekByte(TextReader& reader, char& byte) {
   return true;
 }
 
-std::string_view normalized(ConfigLine& line) {
-  return normalizeConfigLine(std::span(line.bytes.data(), line.size));
-}
-
 }  // namespace
 
-bool openConfig(FileSystem& files, FileHandle& config) {
-  return files.openForReading("VORLUX.CFG", config);
-}
-
-ConfigRead readConfig(FileSystem& files, FileHandle config, ConfigLines& lines) {
-  TextReader reader(files, config);
-  bool complete = true;
-  for (ConfigLine& line : lines) complete = readTextLine(reader, line) && complete;
-  return {{normalized(lines[0]), normalized(lines[1]), normalized(lines[2])}, complete};
-}
+namespace detail {
 
 bool readTextLine(TextReader& reader, ConfigLine& line) {
   line.size = 0;
@@ -93,6 +84,27 @@ std::string_view normalizeConfigLine(std::span<char> line) {
   while (first < end && line[first] == ' ') ++first;
   while (end > first && line[end - 1] == ' ') --end;
   return {line.data() + first, end - first};
+}
+
+}  // namespace detail
+
+namespace {
+
+std::string_view normalized(ConfigLine& line) {
+  return detail::normalizeConfigLine(std::span(line.bytes.data(), line.size));
+}
+
+}  // namespace
+
+bool openConfig(FileSystem& files, FileHandle& config) {
+  return files.openForReading("VORLUX.CFG", config);
+}
+
+ConfigRead readConfig(FileSystem& files, FileHandle config, ConfigLines& lines) {
+  TextReader reader(files, config);
+  bool complete = true;
+  for (ConfigLine& line : lines) complete = detail::readTextLine(reader, line) && complete;
+  return {{normalized(lines[0]), normalized(lines[1]), normalized(lines[2])}, complete};
 }
 
 }  // namespace vorlux

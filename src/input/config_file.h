@@ -4,12 +4,11 @@
 #pragma once
 
 #include <array>
-#include <span>
 #include <string_view>
 
+#include "base/fixed_text.h"
+#include "base/limits.h"
 #include "platform/file_system.h"
-#include "platform/fixed_text.h"
-#include "platform/limits.h"
 
 namespace vorlux {
 
@@ -26,19 +25,6 @@ using ConfigLine = FixedText<configValueLimit>;
 // Where the three lines are kept for the whole run.
 using ConfigLines = std::array<ConfigLine, 3>;
 
-// An open text file read line by line through a buffer of its own.
-struct TextReader {
-  TextReader(FileSystem& fileSystem, FileHandle openFile) : files(fileSystem), file(openFile) {}
-
-  FileSystem& files;
-  FileHandle file;
-  std::array<char, 512> buffer;
-  std::size_t buffered = 0;  // bytes of `buffer` that hold file content
-  std::size_t next = 0;
-  bool ended = false;   // end of file, Ctrl-Z or a failed read
-  bool failed = false;  // a read failed
-};
-
 // The three lines, normalised, and whether every one of them could be read.
 // A line that cannot be read is left empty.
 struct ConfigRead {
@@ -50,13 +36,5 @@ struct ConfigRead {
 bool openConfig(FileSystem& files, FileHandle& config);
 
 ConfigRead readConfig(FileSystem& files, FileHandle config, ConfigLines& lines);
-
-// Reads one line into `line`; false, with `line` empty, when no byte is left
-// or a read fails.
-bool readTextLine(TextReader& reader, ConfigLine& line);
-
-// Upper-cases `line` in place; the result is the part without blanks at
-// either end.
-std::string_view normalizeConfigLine(std::span<char> line);
 
 }  // namespace vorlux

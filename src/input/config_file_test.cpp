@@ -6,18 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "input/config_file_detail.h"
 #include "support/fake_file_system.h"
 
 namespace vorlux {
 namespace {
 
 using namespace std::string_literals;
+using detail::TextReader;
 using Reads = std::vector<std::optional<std::string>>;
 
 // The next line, or nothing when the read fails.
 std::optional<std::string> readTextLine(TextReader& reader) {
   ConfigLine line;
-  if (!readTextLine(reader, line)) return std::nullopt;
+  if (!detail::readTextLine(reader, line)) return std::nullopt;
   return std::string(line.view());
 }
 
@@ -125,7 +127,7 @@ TEST(NormalizeConfigLine, UpperCasesAsciiAndTrimsBlanksOnly) {
   };
   for (const auto& [line, normalised] : cases) {
     std::string bytes = line;
-    EXPECT_EQ(normalizeConfigLine(bytes), normalised) << line;
+    EXPECT_EQ(detail::normalizeConfigLine(bytes), normalised) << line;
   }
 }
 

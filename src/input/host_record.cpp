@@ -6,10 +6,9 @@
 
 namespace vorlux {
 
-HostDataPath hostDataPath(std::string_view hostDirectory) {
-  HostDataPath path;
+void hostDataPath(std::string_view hostDirectory, HostDataPath& path) {
+  path.size = 0;
   path.append(hostDirectory).append("\\SYSDAT1.DAT");
-  return path;
 }
 
 bool probeHostData(FileSystem& files, std::string_view path) {

@@ -7,15 +7,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/fixed_text.h"
+#include "base/limits.h"
 #include "platform/file_system.h"
-#include "platform/fixed_text.h"
-#include "platform/limits.h"
 
 namespace vorlux {
 
 // Where an edition's host keeps the counter.
 struct HostRecordLayout {
-  std::uint16_t hostRecordLength;
+  std::uint16_t length;
   std::uint16_t totalCallsOffset;  // of a signed 32-bit little-endian counter
 };
 
@@ -27,7 +27,7 @@ constexpr std::size_t maxHostRecordLength = 4096;
 // so that a read error anywhere in it is seen.
 struct HostRecord {
   explicit HostRecord(const HostRecordLayout& layout)
-      : length(std::min<std::size_t>(layout.hostRecordLength, maxHostRecordLength)),
+      : length(std::min<std::size_t>(layout.length, maxHostRecordLength)),
         counterOffset(layout.totalCallsOffset) {}
 
   std::size_t length;
@@ -39,7 +39,9 @@ using HostDataPath = FixedText<configValueLimit + 12>;
 // Up to eleven characters: "-2147483648".
 using CallerNumber = FixedText<11>;
 
-HostDataPath hostDataPath(std::string_view hostDirectory);
+// Composed into storage of the caller's: where a config value may be long,
+// the path is too large for a small stack.
+void hostDataPath(std::string_view hostDirectory, HostDataPath& path);
 
 // Whether the file can be opened (and closed again), without reading it.
 bool probeHostData(FileSystem& files, std::string_view path);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include <string>
 
 #include "support/fake_file_system.h"
@@ -90,10 +93,17 @@ TEST(ProbeHostData, OpensAndClosesWithoutReading) {
   EXPECT_FALSE(probeHostData(files, path)) << "a failed close";
 }
 
+std::string hostDataPathOf(std::string_view hostDirectory) {
+  auto path = std::make_unique<HostDataPath>();
+  path->append("an earlier path");
+  hostDataPath(hostDirectory, *path);
+  return std::string(path->view());
+}
+
 TEST(HostDataPath, JoinsByPlainConcatenation) {
-  EXPECT_EQ(hostDataPath("C:\\ZELDOR"), "C:\\ZELDOR\\SYSDAT1.DAT");
-  EXPECT_EQ(hostDataPath(""), "\\SYSDAT1.DAT");
-  EXPECT_EQ(hostDataPath("C:\\"), "C:\\\\SYSDAT1.DAT");
+  EXPECT_EQ(hostDataPathOf("C:\\ZELDOR"), "C:\\ZELDOR\\SYSDAT1.DAT");
+  EXPECT_EQ(hostDataPathOf(""), "\\SYSDAT1.DAT");
+  EXPECT_EQ(hostDataPathOf("C:\\"), "C:\\\\SYSDAT1.DAT");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The real file system and console of the OS the program was built for.
 #pragma once
 
+#include <cstdio>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,14 +19,20 @@ namespace vorlux {
 // stopped when it writes. Called first thing in main.
 void prepareProcess();
 
+// The first of prepareProcess's guards alone, for a program that wants the
+// usual signals (vorlux-view, a filter that ends quietly when its reader
+// goes): closed standard handles get the null device. POSIX and Windows.
+void openClosedStandardHandles();
+
 // Whether "/?" asks a program for its help, as on DOS and Windows.
 extern const bool slashQuestionAsksHelp;
 
-// The file that `name`, given by a user who spells it as DOS does, stands for
-// when `name` itself does not exist: on POSIX found as the editions find
-// their paths (any case, '\\' a separator); none where the system itself
-// reads names so.
-std::optional<std::string> findDosStyleName(std::string_view name);
+// Opens the file `path` names read-only, as `cat` does: as the OS spells
+// it, or else as the editions find their paths (on POSIX any case, '\\' a
+// separator). Null with errno set when it cannot. On POSIX every symbolic
+// link on the way must belong to the running user or to the owner of its
+// directory.
+std::FILE* openNativeFile(const std::string& path);
 
 std::unique_ptr<FileSystem> nativeFileSystem();
 // Standard output; one per process.
@@ -34,6 +40,7 @@ Terminal& nativeTerminal();
 
 // Replaces the file at `path`, spelled as the OS spells it (no DOS lookup),
 // with streamed content by the common policy. `reason` says why it failed.
+// Only a regular file is replaced.
 Replaced replaceNativeFile(const std::string& path, ContentProducer& content, std::string& reason);
 
 }  // namespace vorlux

@@ -26,11 +26,11 @@ bool readersKeepAccess(const TargetInfo& target, const MetadataKept& kept) {
   if (!kept.mode || !kept.extras) return false;
   // Another group would get what the old group had.
   if (!kept.group && groupBits(target.mode) != otherBits(target.mode)) return false;
-  if (!kept.owner && (ownerBits(target.mode) & readBit) != 0) {
-    // The old owner then reads through the group or as anyone else.
-    const unsigned stillReadable =
-        (kept.group ? groupBits(target.mode) : 0) | otherBits(target.mode);
-    if ((stillReadable & readBit) == 0) return false;
+  // The old owner then reads as anyone else: whether they are in the group
+  // is not known, and a copy that needs it would lock them out.
+  if (!kept.owner && (ownerBits(target.mode) & readBit) != 0 &&
+      (otherBits(target.mode) & readBit) == 0) {
+    return false;
   }
   return true;
 }
@@ -39,17 +39,6 @@ struct TemporarySink : ByteSink {
   explicit TemporarySink(ReplacementPrimitives& primitives) : primitives(primitives) {}
   bool write(std::string_view bytes) override { return primitives.writeTemporary(bytes); }
   ReplacementPrimitives& primitives;
-};
-
-struct InPlaceSink : ByteSink {
-  explicit InPlaceSink(ReplacementPrimitives& primitives) : primitives(primitives) {}
-  bool write(std::string_view bytes) override {
-    if (!primitives.writeInPlace(offset, bytes)) return false;
-    offset += bytes.size();
-    return true;
-  }
-  ReplacementPrimitives& primitives;
-  std::size_t offset = 0;
 };
 
 struct WholeContent : ContentProducer {
@@ -109,21 +98,16 @@ Replaced inPlace(ReplacementPrimitives& primitives, std::string_view content) {
   return Replaced::failed;
 }
 
-// A device or FIFO has no old content to keep: written as it stands.
-Replaced intoOther(ReplacementPrimitives& primitives, ContentProducer& content) {
-  if (!primitives.openInPlace()) return Replaced::failed;
-  InPlaceSink sink(primitives);
-  const bool written = content.produce(sink);
-  return primitives.closeInPlace() && written ? Replaced::inPlace : Replaced::failed;
-}
-
 // `whole` is the content when it is in memory, so that it may be written in
 // place; streamed content may not.
 Replaced replace(ReplacementPrimitives& primitives, ContentProducer& content,
                  const std::string_view* whole) {
   const TargetInfo target = primitives.inspect();
-  if (target.kind == TargetKind::refused || target.isInput) return Replaced::refused;
-  if (target.kind == TargetKind::other) return intoOther(primitives, content);
+  // A device or FIFO would take the screen without keeping it, and could
+  // hold the run: only a regular file is written.
+  if (target.kind == TargetKind::refused || target.kind == TargetKind::other || target.isInput) {
+    return Replaced::refused;
+  }
   if (target.kind == TargetKind::regular && target.readOnly) return Replaced::refused;
   primitives.removeStaleTemporaries();
   primitives.holdInterrupts();

@@ -35,8 +35,8 @@ class ContentProducer {
 enum class TargetKind {
   missing,  // nothing there yet: a new file is made
   regular,
-  other,    // a device, a FIFO, a directory: written in place, or refused by the OS
-  refused,  // cannot be reached safely (a symbolic link of a stranger's): left alone
+  other,    // a device, a FIFO, a directory: never written
+  refused,  // cannot be reached safely, or may not be written: left alone
 };
 
 // What stands at the target now.

@@ -78,6 +78,13 @@ const Case failingSteps[] = {
        p.kept.owner = false;
      },
      Replaced::renamed, FakeFile{newScreen, "partly old"}},
+    // The old owner may not be in the group that the copy keeps.
+    {"owner not kept, the owner and the group read",
+     [](FakePrimitives& p) {
+       p.info.mode = 0660;
+       p.kept.owner = false;
+     },
+     Replaced::inPlace, replacedFile},
     {"owner not kept, only the owner reads",
      [](FakePrimitives& p) {
        p.info.mode = 0620;
@@ -87,6 +94,13 @@ const Case failingSteps[] = {
     {"group not kept, only the group reads",
      [](FakePrimitives& p) {
        p.info.mode = 0640;
+       p.kept.group = false;
+     },
+     Replaced::inPlace, replacedFile},
+    // Members of the runner's group would lose what they read as others.
+    {"group not kept, only the others read",
+     [](FakePrimitives& p) {
+       p.info.mode = 0604;
        p.kept.group = false;
      },
      Replaced::inPlace, replacedFile},
@@ -150,12 +164,13 @@ TEST(ReplaceWhole, ANewFileGetsANewFilesMetadata) {
   EXPECT_EQ(primitives.target, (FakeFile{newScreen, "new"}));
 }
 
-TEST(ReplaceWhole, ADeviceIsWrittenAsItStands) {
+// A device or FIFO would take the screen without keeping it.
+TEST(ReplaceWhole, OnlyARegularFileIsWritten) {
   FakePrimitives primitives;
   primitives.info.kind = TargetKind::other;
-  primitives.target = FakeFile{"", "old"};
-  EXPECT_EQ(replaceWhole(primitives, newScreen), Replaced::inPlace);
-  EXPECT_EQ(primitives.target, (FakeFile{newScreen, "old"}));
+  primitives.target = FakeFile{"old", "old"};
+  EXPECT_EQ(replaceWhole(primitives, newScreen), Replaced::refused);
+  EXPECT_EQ(primitives.target, (FakeFile{"old", "old"}));
   EXPECT_FALSE(primitives.temporary);
 }
 
@@ -228,7 +243,8 @@ TEST(TemporaryNames, AreFixedLengthDosNamesThatAreRecognised) {
     EXPECT_TRUE(isTemporaryName(name)) << name;
   }
   EXPECT_EQ(temporaryName(0xABCDEul), "VLXABCDE.TMP");
-  for (const char* other : {"NUMBER.BBS", "VLXABCDE.TMP~", "VLXABCDG.TMP", "vlxabcde.tmp"}) {
+  for (const char* other : {"NUMBER.BBS", "VLXABCDE.TMP~", "VLXABCDG.TMP", "vlxabcde.tmp",
+                            "VLXABCDE.BBS"}) {
     EXPECT_FALSE(isTemporaryName(other)) << other;
   }
 }

@@ -8,7 +8,8 @@ namespace vorlux {
 Request requestOf(int argc, const char* const* argv, bool slashQuestionAsksHelp) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument == "--help" || (slashQuestionAsksHelp && argument == "/?")) return Request::help;
+    if (argument == "--help" || argument == "-h" || (slashQuestionAsksHelp && argument == "/?"))
+      return Request::help;
     if (argument == "--version") return Request::version;
   }
   return Request::run;

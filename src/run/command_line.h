@@ -13,8 +13,8 @@ namespace vorlux {
 enum class Request { run, help, version };
 
 // What the command line `argv` (`argc` entries, the program's name first)
-// asks for: the first "--help" or "--version" decides, and "/?" is "--help"
-// where `slashQuestionAsksHelp`. Anything else asks for a run.
+// asks for: the first "--help" or "--version" decides, "-h" is "--help", and
+// so is "/?" where `slashQuestionAsksHelp`. Anything else asks for a run.
 Request requestOf(int argc, const char* const* argv, bool slashQuestionAsksHelp);
 
 // How an edition names itself: its command and its release ("1.0.0").

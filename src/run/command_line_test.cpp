@@ -22,9 +22,12 @@ TEST(RequestOf, OnlyTheUsualRequestsCountAndTheFirstDecides) {
       {{"--version"}, false, Request::version},
       {{"/?"}, true, Request::help},
       {{"/?"}, false, Request::run},  // a file name on POSIX
+      {{"-h"}, false, Request::help},
+      {{"-h"}, true, Request::help},
+      {{"NODE1", "-h", "--version"}, false, Request::help},
       {{"--version", "--help"}, false, Request::version},
       {{"%1", "NODE2", "--help"}, false, Request::help},
-      {{"-h", "/h", "help", "--HELP", "--help=x", "-?", "/??", "--versions", ""},
+      {{"-H", "-hh", "/h", "help", "--HELP", "--help=x", "-?", "/??", "--versions", ""},
        true,
        Request::run},
   };

@@ -14,19 +14,15 @@ constexpr EditionProfile profile(const BannerFields& banner, const CreditVersion
 
 }  // namespace
 
-constexpr EditionProfile vorluxProfile =
-    profile({.bannerProgramVersion = {"10", "0c"},
-             .bannerHostName = vorluxHostName,
-             .bannerHostVersion = {"10", "00"}},
-            {.creditProgramVersion = {"10", "0c"}, .creditHostVersion = {"10", "0"}},
-            {.hostRecordLength = 4096, .totalCallsOffset = 1457});
+constexpr EditionProfile vorluxProfile = profile(
+    {.programVersion = {"10", "0c"}, .hostName = vorluxHostName, .hostVersion = {"10", "00"}},
+    {.programVersion = {"10", "0c"}, .hostVersion = {"10", "0"}},
+    {.length = 4096, .totalCallsOffset = 1457});
 
-constexpr EditionProfile lux511Profile =
-    profile({.bannerProgramVersion = {"5", "11a"},
-             .bannerHostName = lux511HostName,
-             .bannerHostVersion = {"5", "11"}},
-            {.creditProgramVersion = {"5", "11"}, .creditHostVersion = {"5", "11"}},
-            {.hostRecordLength = 256, .totalCallsOffset = 121});
+constexpr EditionProfile lux511Profile = profile(
+    {.programVersion = {"5", "11a"}, .hostName = lux511HostName, .hostVersion = {"5", "11"}},
+    {.programVersion = {"5", "11"}, .hostVersion = {"5", "11"}},
+    {.length = 256, .totalCallsOffset = 121});
 
 // Composed text that filled its storage would have been cut short; a longer
 // record would be read short, and a counter past its end never read.
@@ -34,8 +30,8 @@ constexpr bool fitsWhole(const EditionProfile& edition) {
   const HostRecordLayout& record = edition.hostRecord;
   return edition.banner.newline.text.room() > 0 && edition.banner.crLf.text.room() > 0 &&
          edition.names.label.room() > 0 && edition.names.hosts.room() > 0 &&
-         edition.screenTail.room() > 0 && record.hostRecordLength <= maxHostRecordLength &&
-         record.totalCallsOffset + 4 <= record.hostRecordLength;
+         edition.screenTail.room() > 0 && record.length <= maxHostRecordLength &&
+         record.totalCallsOffset + 4 <= record.length;
 }
 static_assert(fitsWhole(vorluxProfile) && fitsWhole(lux511Profile));
 

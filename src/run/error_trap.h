@@ -12,6 +12,7 @@ class ErrorTrap {
   void recordFailure() { failureFlag = 1; }
   bool isSet() const { return failureFlag == 1; }
 
+ private:
   std::int16_t failureFlag = 0;
 };
 

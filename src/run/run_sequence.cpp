@@ -13,10 +13,20 @@ namespace {
 // The digit rows make room for the longest caller number a record can give.
 static_assert(CallerNumber{}.bytes.size() <= callerNumberCapacity);
 
+// The texts a run composes: where a config value may be long they take
+// hundreds of kilobytes, more than the stack of a process that a batch file
+// starts may have, so they are kept in static storage.
+struct RunTexts {
+  ConfigLines configLines;
+  HostDataPath hostData;
+  DisplayPath displayPath;
+  DisplayFileText content;
+};
+
 // Everything a run holds from the step that produces it to the exit.
 struct Run {
-  Run(const EditionProfile& profile, FileSystem& fileSystem, Terminal& terminal)
-      : edition(profile), files(fileSystem), console(terminal) {}
+  Run(const EditionProfile& profile, FileSystem& fileSystem, Terminal& terminal, RunTexts& texts)
+      : edition(profile), files(fileSystem), console(terminal), texts(texts) {}
 
   const EditionProfile& edition;
   FileSystem& files;
@@ -24,8 +34,7 @@ struct Run {
   ErrorTrap trap;
   FileHandle configFile;
   bool configOpen = false;
-  // The config's values, on the stack like everything else a run holds.
-  ConfigLines configLines;
+  RunTexts& texts;
 };
 
 // A step that did not succeed sets the trap, which the run reads only at its
@@ -53,9 +62,10 @@ int stopWith(Run& run, const Message& message) {
 }
 
 void writeDisplayFile(Run& run, const RunConfig& config, std::string_view caller) {
-  const DisplayPath path = displayFilePath(config.hostDirectory, config.screenName);
-  const DisplayFileText content =
-      displayFileContent(config.greetingChoice, caller, run.edition.screenTail);
+  DisplayPath& path = run.texts.displayPath;
+  displayFilePath(config.hostDirectory, config.screenName, path);
+  DisplayFileText& content = run.texts.content;
+  displayFileContent(config.greetingChoice, caller, run.edition.screenTail, content);
   showProgress(run.console, config.hostDirectory, config.screenName, caller);
   // The progress line is on the console before the file is touched.
   flushConsole(run.console);
@@ -72,7 +82,8 @@ void writeDisplayFile(Run& run, const RunConfig& config, std::string_view caller
 }  // namespace
 
 int runSequence(const EditionProfile& edition, FileSystem& files, Terminal& terminal) {
-  Run run(edition, files, terminal);
+  static RunTexts texts;
+  Run run(edition, files, terminal, texts);
   run.trap.arm();
   showBanner(run.console, edition.banner);
 
@@ -80,13 +91,14 @@ int runSequence(const EditionProfile& edition, FileSystem& files, Terminal& term
   step(run, run.configOpen);
   if (run.trap.isSet()) return stopWith(run, configMissingMessage());
 
-  const ConfigRead read = readConfig(files, run.configFile, run.configLines);
+  const ConfigRead read = readConfig(files, run.configFile, run.texts.configLines);
   step(run, read.complete);
   if (run.trap.isSet()) return stopWith(run, configTooShortMessage());
   closeConfig(run);
   const RunConfig& config = read.values;
 
-  const HostDataPath hostData = hostDataPath(config.hostDirectory);
+  HostDataPath& hostData = run.texts.hostData;
+  hostDataPath(config.hostDirectory, hostData);
   step(run, probeHostData(files, hostData.view()));
   if (run.trap.isSet()) return stopWith(run, hostDataMissingMessage(config.hostDirectory));
 

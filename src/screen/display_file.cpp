@@ -4,6 +4,7 @@
 #include <array>
 
 #include "screen/digit_font.h"
+#include "screen/display_file_detail.h"
 
 namespace vorlux {
 namespace {
@@ -18,11 +19,13 @@ constexpr int cellWidth = 11;  // two blanks and a nine-column glyph
 
 }  // namespace
 
-DisplayPath displayFilePath(std::string_view hostDirectory, std::string_view screenName) {
-  DisplayPath path;
+void displayFilePath(std::string_view hostDirectory, std::string_view screenName,
+                     DisplayPath& path) {
+  path.size = 0;
   path.append(hostDirectory).append("\\DISPLAY\\").append(screenName).append(".BBS");
-  return path;
 }
+
+namespace detail {
 
 std::string_view greetingLine(std::string_view greetingChoice) {
   return greetingChoice == "A" ? aliasGreeting : firstNameGreeting;
@@ -31,6 +34,8 @@ std::string_view greetingLine(std::string_view greetingChoice) {
 int rowIndent(std::size_t length) {
   return screenWidth / 2 - static_cast<int>(cellWidth * length / 2);
 }
+
+}  // namespace detail
 
 namespace {
 
@@ -97,7 +102,7 @@ std::string_view glyphRow(char digit, std::int16_t row) {
 // without a glyph ("-") is the two blanks alone.
 template <std::size_t capacity>
 void appendDigitRow(FixedText<capacity>& text, std::string_view callerNumber, std::int16_t row) {
-  text.append(static_cast<std::size_t>(std::max(rowIndent(callerNumber.size()), 0)), ' ');
+  text.append(static_cast<std::size_t>(std::max(detail::rowIndent(callerNumber.size()), 0)), ' ');
   const bool drawnRow = row >= 1 && row <= DigitFont::rows;
   for (char character : callerNumber) {
     text.append(cellGap);
@@ -107,23 +112,26 @@ void appendDigitRow(FixedText<capacity>& text, std::string_view callerNumber, st
 
 }  // namespace
 
+namespace detail {
+
 DigitRowText digitRow(std::string_view callerNumber, std::int16_t row) {
   DigitRowText line;
   appendDigitRow(line, callerNumber, row);
   return line;
 }
 
-DisplayFileText displayFileContent(std::string_view greetingChoice, std::string_view callerNumber,
-                                   const ScreenTail& tail) {
-  DisplayFileText content;
+}  // namespace detail
+
+void displayFileContent(std::string_view greetingChoice, std::string_view callerNumber,
+                        const ScreenTail& tail, DisplayFileText& content) {
+  content.size = 0;
   // The greeting and two empty lines.
-  content.append(greetingLine(greetingChoice)).append("\r\n\r\n\r\n");
+  content.append(detail::greetingLine(greetingChoice)).append("\r\n\r\n\r\n");
   for (std::int16_t row = 1; row <= DigitFont::rows; ++row) {
     appendDigitRow(content, callerNumber, row);
     content.append("\r\n");
   }
   content.append(tail.view());
-  return content;
 }
 
 }  // namespace vorlux

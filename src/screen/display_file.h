@@ -4,24 +4,18 @@
 // run is composed when the program is compiled.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
-#include "platform/fixed_text.h"
-#include "platform/limits.h"
+#include "base/fixed_text.h"
+#include "base/limits.h"
+#include "base/version.h"
 
 namespace vorlux {
 
-// A version shown as major, ".", minor.
-struct CreditVersion {
-  std::string_view major;
-  std::string_view minor;
-};
-
 // What the credit line names: this program's version and the host's.
 struct CreditVersions {
-  CreditVersion creditProgramVersion;
-  CreditVersion creditHostVersion;
+  Version programVersion;
+  Version hostVersion;
 };
 
 // The longest caller number: "-2147483648".
@@ -32,31 +26,24 @@ constexpr std::size_t digitRowCapacity = 40 + callerNumberCapacity * (2 + 45);
 constexpr std::size_t displayFileCapacity = screenLimit;
 
 using DisplayPath = FixedText<2 * configValueLimit + 13>;
-using DigitRowText = FixedText<digitRowCapacity>;
 using CreditLineText = FixedText<160>;
 using ScreenTail = FixedText<768>;
 using DisplayFileText = FixedText<displayFileCapacity>;
 
-DisplayPath displayFilePath(std::string_view hostDirectory, std::string_view screenName);
-
-std::string_view greetingLine(std::string_view greetingChoice);
-
-// Blanks before a digit row, centring `length` eleven-column cells on 80
-// columns; negative when they do not fit.
-int rowIndent(std::size_t length);
-
-// Digit row 1-5 of `callerNumber`, without its line end.
-DigitRowText digitRow(std::string_view callerNumber, std::int16_t row);
+// The path and the content are composed into storage of the caller's:
+// where a config value may be long, they are too large for a small stack.
+void displayFilePath(std::string_view hostDirectory, std::string_view screenName,
+                     DisplayPath& path);
 
 constexpr CreditLineText creditLine(const CreditVersions& credit) {
-  const auto versionForm = [](CreditLineText& line, const CreditVersion& version) {
+  const auto versionForm = [](CreditLineText& line, const Version& version) {
     line.append("@X0B").append(version.major).append("@X09.@X0B").append(version.minor);
   };
   CreditLineText line{};
   line.append("@X0FT@X07his @X0FS@X07creen @X0FG@X07enerated @X0FB@X07y @X0FV@X07or@X0FLUX ");
-  versionForm(line, credit.creditProgramVersion);
+  versionForm(line, credit.programVersion);
   line.append(" @X0FF@X07or @X0FZ@X07el@X0FDOR ");
-  versionForm(line, credit.creditHostVersion);
+  versionForm(line, credit.hostVersion);
   return line;
 }
 
@@ -82,7 +69,7 @@ constexpr ScreenTail composeScreenTail(const CreditVersions& credit) {
 }
 
 // The whole file, every line ended by CR LF; `tail` is the edition's.
-DisplayFileText displayFileContent(std::string_view greetingChoice, std::string_view callerNumber,
-                                   const ScreenTail& tail);
+void displayFileContent(std::string_view greetingChoice, std::string_view callerNumber,
+                        const ScreenTail& tail, DisplayFileText& content);
 
 }  // namespace vorlux

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "screen/display_file_detail.h"
+
 namespace vorlux {
 namespace {
+
+using detail::digitRow;
+using detail::greetingLine;
+using detail::rowIndent;
 
 // The credit versions of the two editions.
 constexpr CreditVersions proCredit = {{"10", "0c"}, {"10", "0"}};
@@ -14,8 +21,11 @@ constexpr CreditVersions classicCredit = {{"5", "11"}, {"5", "11"}};
 
 std::string fileFor(std::string_view greetingChoice, std::string_view callerNumber,
                     const CreditVersions& credit) {
-  return std::string(
-      displayFileContent(greetingChoice, callerNumber, composeScreenTail(credit)).view());
+  auto content = std::make_unique<DisplayFileText>();
+  // Composed over an earlier screen: none of it may remain.
+  content->append(std::string(5000, 'x'));
+  displayFileContent(greetingChoice, callerNumber, composeScreenTail(credit), *content);
+  return std::string(content->view());
 }
 
 std::vector<std::string> linesOf(const std::string& file) {
@@ -63,10 +73,17 @@ TEST(CreditLine, CarriesEachEditionsVersions) {
             "@X0B5@X09.@X0B11 @X0FF@X07or @X0FZ@X07el@X0FDOR @X0B5@X09.@X0B11");
 }
 
+std::string displayFilePathOf(std::string_view hostDirectory, std::string_view screenName) {
+  auto path = std::make_unique<DisplayPath>();
+  path->append("an earlier path");
+  displayFilePath(hostDirectory, screenName, *path);
+  return std::string(path->view());
+}
+
 TEST(DisplayFilePath, JoinsWithoutCheckingSeparators) {
-  EXPECT_EQ(displayFilePath("C:\\ZELDOR", "NUMBER"), "C:\\ZELDOR\\DISPLAY\\NUMBER.BBS");
-  EXPECT_EQ(displayFilePath("C:\\ZELDOR\\", "N"), "C:\\ZELDOR\\\\DISPLAY\\N.BBS");
-  EXPECT_EQ(displayFilePath("", ""), "\\DISPLAY\\.BBS");
+  EXPECT_EQ(displayFilePathOf("C:\\ZELDOR", "NUMBER"), "C:\\ZELDOR\\DISPLAY\\NUMBER.BBS");
+  EXPECT_EQ(displayFilePathOf("C:\\ZELDOR\\", "N"), "C:\\ZELDOR\\\\DISPLAY\\N.BBS");
+  EXPECT_EQ(displayFilePathOf("", ""), "\\DISPLAY\\.BBS");
 }
 
 TEST(DisplayFileContent, SixteenCrLfLines) {

@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/limits.h"
+#include "base/limits.h"
 
 namespace vorlux::dos {
 

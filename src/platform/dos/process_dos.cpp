@@ -45,9 +45,6 @@ namespace vorlux {
 // "/?" asks for help, as it does of DOS's own commands.
 extern const bool slashQuestionAsksHelp = true;
 
-// DOS itself reads names the DOS way.
-std::optional<std::string> findDosStyleName(std::string_view) { return std::nullopt; }
-
 namespace {
 
 std::uint16_t codeSegment() {

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/fixed_text.h"
-#include "platform/limits.h"
+#include "base/fixed_text.h"
+#include "base/limits.h"
 
 namespace vorlux {
 namespace {

@@ -1,33 +1,25 @@
-// POSIX files. Opens never block (a FIFO without a writer would), and a path
-// that is not found as spelled is looked up again the DOS way, without case.
-// A file is replaced by the common policy over the POSIX primitives.
+// POSIX files. Every path is walked from open directories (see path_walk.h)
+// and what is found there is what is used; opens never block (a FIFO
+// without a writer would). A file is replaced by the common policy over the
+// POSIX primitives.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/native.h"
-#include "platform/posix/dos_path.h"
+#include "platform/posix/descriptor.h"
+#include "platform/posix/path_walk.h"
 #include "platform/posix/replacement_posix.h"
 
 namespace vorlux {
 namespace {
-
-constexpr int readFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-
-bool notFound(int error) { return error == ENOENT || error == ENOTDIR; }
-
-struct Identity {
-  dev_t device;
-  ino_t inode;
-  bool operator==(const Identity&) const = default;
-};
-
-Identity identityOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
 
 class PosixFileSystem : public FileSystem {
  public:
@@ -35,15 +27,16 @@ class PosixFileSystem : public FileSystem {
   PosixFileSystem() { inputs_.reserve(2); }
 
   bool openForReading(std::string_view path, FileHandle& file) override {
-    const int fd = openFound(path);
-    if (fd < 0) return false;
+    Descriptor opened = walker_.openForReading(path, Spelling::dos, Opening::neverBlocks);
     struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-      ::close(fd);
+    if (!opened.valid() || !statusOf(opened.get(), status) || !S_ISREG(status.st_mode)) {
       return false;
     }
-    if (!isInput(status)) inputs_.push_back(identityOf(status));
-    file.id = fd;
+    const FileIdentity identity = identityOf(status);
+    if (std::find(inputs_.begin(), inputs_.end(), identity) == inputs_.end()) {
+      inputs_.push_back(identity);
+    }
+    file.id = opened.release();
     return true;
   }
 
@@ -60,42 +53,44 @@ class PosixFileSystem : public FileSystem {
   bool close(FileHandle file) override { return ::close(file.id) == 0; }
 
   bool replaceFile(std::string_view path, std::string_view content) override {
-    const std::optional<Target> target = findForWriting(path);
-    if (!target) return false;
-    const bool input = target->exists && isInput(target->status);
-    return succeeded(replaceWhole(*posixPrimitives(*target, input), content));
+    std::optional<Place> place = walker_.findForWriting(path, Spelling::dos);
+    if (!place) return false;
+    return succeeded(replaceWhole(*posixPrimitives(std::move(*place), inputs_), content));
   }
 
  private:
-  int openFound(std::string_view path) {
-    const int fd = ::open(resolver_.firstGuess(path).data(), readFlags);
-    if (fd >= 0 || !notFound(errno)) return fd;
-    const std::optional<std::string_view> found = resolver_.resolve(path, false);
-    if (!found) return -1;
-    return ::open(found->data(), readFlags);
-  }
-
-  std::optional<Target> findForWriting(std::string_view path) {
-    std::optional<Target> guessed = followLinks(std::string(resolver_.firstGuess(path)));
-    if (guessed && guessed->exists) return guessed;
-    const std::optional<std::string_view> found = resolver_.resolve(path, true);
-    if (!found) return std::nullopt;
-    return followLinks(std::string(*found));
-  }
-
-  bool isInput(const struct stat& status) const {
-    for (const Identity& input : inputs_) {
-      if (input == identityOf(status)) return true;
-    }
-    return false;
-  }
-
-  DosPathResolver resolver_;
-  std::vector<Identity> inputs_;
+  PathWalker walker_;
+  std::vector<FileIdentity> inputs_;
 };
 
 }  // namespace
 
 std::unique_ptr<FileSystem> nativeFileSystem() { return std::make_unique<PosixFileSystem>(); }
+
+std::FILE* openNativeFile(const std::string& path) {
+  PathWalker walker;
+  Descriptor file = walker.openForReading(path, Spelling::exact, Opening::mayBlock);
+  if (!file.valid() && errno == ENOENT) {
+    file = walker.openForReading(path, Spelling::dos, Opening::mayBlock);
+  }
+  if (!file.valid()) return nullptr;
+  std::FILE* const stream = fdopen(file.get(), "rb");
+  if (stream) file.release();
+  return stream;
+}
+
+Replaced replaceNativeFile(const std::string& path, ContentProducer& content, std::string& reason) {
+  PathWalker walker;
+  std::optional<Place> place = walker.findForWriting(path, Spelling::exact);
+  if (!place) {
+    reason = std::strerror(errno);
+    return Replaced::failed;
+  }
+  const std::vector<FileIdentity> noInputs;
+  const auto primitives = posixPrimitives(std::move(*place), noInputs);
+  const Replaced replaced = replaceWhole(*primitives, content);
+  if (!succeeded(replaced)) reason = primitives->failureReason();
+  return replaced;
+}
 
 }  // namespace vorlux

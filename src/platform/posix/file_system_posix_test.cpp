@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,14 +100,20 @@ TEST_F(ScratchDirectory, ReplacingRefusesProtectedFiles) {
             (std::set<std::string>{"READONLY.BBS", "LINKED.BBS", "HARD.BBS"}));
 }
 
-TEST_F(ScratchDirectory, WhatCannotBeRenamedOverIsWrittenInPlace) {
+TEST_F(ScratchDirectory, OnlyARegularFileIsReplaced) {
   fs::create_symlink("/dev/null", "NULL.BBS");
   ASSERT_EQ(mkfifo("FIFO.BBS", 0600), 0);
   fs::create_directory("DIR.BBS");
   const auto files = nativeFileSystem();
-  EXPECT_TRUE(files->replaceFile("NULL.BBS", "new")) << "a device is written as before";
-  EXPECT_FALSE(files->replaceFile("FIFO.BBS", "new")) << "a FIFO without a reader";
+  // A reader on the FIFO would otherwise be handed the screen.
+  const int reader = open("FIFO.BBS", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_FALSE(files->replaceFile("NULL.BBS", "new")) << "a device";
+  EXPECT_FALSE(files->replaceFile("FIFO.BBS", "new")) << "a FIFO with a reader";
   EXPECT_FALSE(files->replaceFile("DIR.BBS", "new"));
+  char byte;
+  EXPECT_EQ(::read(reader, &byte, 1), 0) << "nothing reached the FIFO's reader";
+  close(reader);
   EXPECT_EQ(entriesOf("."), (std::set<std::string>{"NULL.BBS", "FIFO.BBS", "DIR.BBS"}));
 }
 

@@ -11,7 +11,7 @@ namespace vorlux {
 // "/?" is a file name on POSIX.
 const bool slashQuestionAsksHelp = false;
 
-void prepareProcess() {
+void openClosedStandardHandles() {
   // A closed standard handle would be the next file opened, and console text
   // would end up in it.
   pollfd standardHandles[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
@@ -21,6 +21,10 @@ void prepareProcess() {
       if ((handle.revents & POLLNVAL) != 0) open("/dev/null", O_RDWR);
     }
   }
+}
+
+void prepareProcess() {
+  openClosedStandardHandles();
   // Held back, a closed pipe (SIGPIPE) or a file-size limit (SIGXFSZ) makes
   // the write fail instead of ending the run, and a background run on a
   // terminal with `stty tostop` (SIGTTOU) writes its report instead of

@@ -1,26 +1,22 @@
-// The POSIX primitives under the replacement policy: an unnamed temporary
-// where Linux has one, metadata copied with the calls that need no library
-// (ACLs travel as extended attributes), and an in-place write that reserves
-// its space first.
+// The POSIX primitives under the replacement policy. Every call works on
+// the directory the walk opened and the file opened in it: the target is
+// looked at without following links, opened with O_NOFOLLOW and checked to
+// be the file looked at; the temporary is unnamed where Linux has such
+// files; writers in place take turns under a lock.
 #include "platform/posix/replacement_posix.h"
 
 #include <dirent.h>
 #include <errno.h>
-#include <fcntl.h>
-#include <limits.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/xattr.h>
 #include <time.h>
-#include <unistd.h>
-#if defined(__linux__)
-#include <sys/auxv.h>
-#endif
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
+#include <string>
 
-#include "platform/native.h"
+#include "platform/posix/file_metadata.h"
 
 namespace vorlux {
 namespace {
@@ -29,133 +25,26 @@ constexpr mode_t newFileMode = 0666;  // narrowed by the umask
 constexpr mode_t privateMode = 0600;
 constexpr mode_t anyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr mode_t allModeBits = 07777;
-constexpr int maxLinkHops = 40;  // as the kernel allows
 constexpr int maxTemporaryAttempts = 100;
-// Devices and FIFOs are opened as before; a FIFO without a reader refuses.
-constexpr int otherFlags = O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC;
-constexpr int inPlaceFlags = O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC;
+// Other runs may replace the target while it is looked at, each within
+// milliseconds.
+constexpr int inspectAttempts = 10;
+constexpr int openFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+// Another run writes its screen in milliseconds; a lock held far longer is
+// not a run's, and the run gives up instead of hanging.
+constexpr int lockAttempts = 500;
+constexpr long lockRetryNanoseconds = 10'000'000;
+constexpr std::size_t listingSize = 8192;
+constexpr std::size_t copyChunk = 64 * 1024;
+// Not an errno: the target is a FIFO, a device, a socket or a directory.
+constexpr int notRegularFile = -1;
 
-uid_t effectiveUser() {
-#if defined(__linux__)
-  // The kernel hands it over at start, so asking costs no system call.
-  return static_cast<uid_t>(getauxval(AT_EUID));
-#else
-  return geteuid();
-#endif
-}
-
-std::string directoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::optional<std::string> readLink(const std::string& path) {
-  std::string target(PATH_MAX, '\0');
-  const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-  if (length < 0) return std::nullopt;
-  if (static_cast<std::size_t>(length) == target.size()) {
-    errno = ENAMETOOLONG;
-    return std::nullopt;
-  }
-  target.resize(static_cast<std::size_t>(length));
-  return target;
-}
-
-bool trustedLink(const std::string& path, const struct stat& link) {
-  if (link.st_uid == effectiveUser()) return true;
-  struct stat directory;
-  return lstat(directoryOf(path).c_str(), &directory) == 0 && directory.st_uid == link.st_uid;
-}
-
-// Root may write any file, so a file without a single write permission bit
-// counts as read-only for everyone, as DOS's read-only attribute did.
-bool mayWrite(const Target& target) {
-  if ((target.status.st_mode & anyWriteBit) == 0) return false;
-  const uid_t user = effectiveUser();
-  if (user == 0) return true;
-  if (target.status.st_uid == user) return (target.status.st_mode & S_IWUSR) != 0;
-  return faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) == 0;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-bool writeAllAt(int fd, std::size_t offset, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-    offset += static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-// The extended attributes a copy must carry: the access ACL, the user's own,
-// and the security labels. Others belong to the file system or to root's
-// tools and are not the content's.
-bool travels(std::string_view name) {
-  return name == "system.posix_acl_access" || name.starts_with("user.") ||
-         name.starts_with("security.");
-}
-
-std::optional<std::string> attributeOf(const char* path, int fd, const char* name) {
-  for (;;) {
-    const ssize_t size =
-        fd >= 0 ? fgetxattr(fd, name, nullptr, 0) : getxattr(path, name, nullptr, 0);
-    if (size < 0) return std::nullopt;
-    std::string value(static_cast<std::size_t>(size), '\0');
-    const ssize_t got = fd >= 0 ? fgetxattr(fd, name, value.data(), value.size())
-                                : getxattr(path, name, value.data(), value.size());
-    if (got >= 0 && got <= size) {
-      value.resize(static_cast<std::size_t>(got));
-      return value;
-    }
-    if (got < 0 && errno != ERANGE) return std::nullopt;  // ERANGE: it grew meanwhile
-  }
-}
-
-std::optional<std::vector<char>> attributeNames(const char* path) {
-  for (;;) {
-    const ssize_t size = listxattr(path, nullptr, 0);
-    if (size < 0) {
-      // A file system without extended attributes has none to lose.
-      if (errno == ENOTSUP) return std::vector<char>();
-      return std::nullopt;
-    }
-    if (size == 0) return std::vector<char>();
-    std::vector<char> names(static_cast<std::size_t>(size));
-    const ssize_t got = listxattr(path, names.data(), names.size());
-    if (got >= 0) {
-      names.resize(static_cast<std::size_t>(got));
-      return names;
-    }
-    if (errno != ERANGE) return std::nullopt;
-  }
-}
-
-// Copies the attributes that travel, each one the copy lacks.
-bool copyAttributes(const char* from, int to) {
-  const std::optional<std::vector<char>> names = attributeNames(from);
-  if (!names) return false;
-  for (std::size_t start = 0; start < names->size();) {
-    const char* name = names->data() + start;
-    start += std::strlen(name) + 1;
-    if (!travels(name)) continue;
-    const std::optional<std::string> value = attributeOf(from, -1, name);
-    if (!value) return false;
-    if (attributeOf(nullptr, to, name) == value) continue;  // a label the copy got already
-    if (fsetxattr(to, name, value->data(), value->size(), 0) != 0) return false;
-  }
-  return true;
+// With the guard on, a user may link only files they own or may read and
+// write: a link to someone else's file cannot be slipped in.
+bool kernelGuardsHardLinks() {
+  const Descriptor setting(::open("/proc/sys/fs/protected_hardlinks", O_RDONLY | O_CLOEXEC));
+  char value = '0';
+  return setting.valid() && ::read(setting.get(), &value, 1) == 1 && value == '1';
 }
 
 // What the unnamed temporary's descriptor is called in /proc, for linkat.
@@ -169,65 +58,81 @@ unsigned long uniqueNumber(int attempt) {
   return static_cast<unsigned long>(now.tv_nsec) + static_cast<unsigned long>(attempt) * 0x9E37;
 }
 
+bool copyBytes(int from, int to) {
+  std::string chunk;
+  for (std::size_t offset = 0;; offset += chunk.size()) {
+    if (!readAt(from, offset, copyChunk, chunk)) return false;
+    if (chunk.empty()) return true;
+    if (!writeAll(to, chunk)) return false;
+  }
+}
+
 class PosixPrimitives : public ReplacementPrimitives {
  public:
-  PosixPrimitives(Target target, bool isInput)
-      : target_(std::move(target)), isInput_(isInput), directory_(directoryOf(target_.path)) {}
-
-  ~PosixPrimitives() override {
-    if (temporaryFd_ >= 0) ::close(temporaryFd_);
-    if (inPlaceFd_ >= 0) ::close(inPlaceFd_);
-  }
+  PosixPrimitives(Place place, const std::vector<FileIdentity>& inputs)
+      : place_(std::move(place)), directory_(place_.directory->get()), inputs_(inputs) {}
 
   TargetInfo inspect() override {
     TargetInfo info;
-    if (!target_.trustedLinks) {
-      info.kind = TargetKind::refused;
-      error_ = EACCES;
-      return info;
+    struct stat status;
+    for (int attempt = 1;; ++attempt) {
+      if (!place_.exists) return info;
+      if (!S_ISREG(place_.status.st_mode)) return refuse(info, notRegularFile);
+      if (openTarget(status)) break;
+      // Replaced since it was looked at, most likely by another run: what
+      // stands there now is looked at afresh.
+      if (errno != ESTALE && errno != ENOENT) return refuse(info, errno);
+      if (attempt == inspectAttempts) return refuse(info, ESTALE);
+      place_.exists =
+          fstatat(directory_, place_.name.c_str(), &place_.status, AT_SYMLINK_NOFOLLOW) == 0;
+      if (!place_.exists && errno != ENOENT) return refuse(info, errno);
     }
-    if (!target_.exists) return info;
-    const struct stat& status = target_.status;
-    info.kind = S_ISREG(status.st_mode) ? TargetKind::regular : TargetKind::other;
-    info.isInput = isInput_;
-    info.readOnly = !mayWrite(target_);
+    place_.status = status;
+    info.kind = TargetKind::regular;
+    info.isInput = std::find(inputs_.begin(), inputs_.end(), identityOf(status)) != inputs_.end();
+    // Root may write any file, so a file without a single write permission
+    // bit counts as read-only for everyone, as DOS's read-only attribute did.
+    info.readOnly = !writable_ || (status.st_mode & anyWriteBit) == 0;
     info.mode = status.st_mode & allModeBits;
     info.linkCount = static_cast<unsigned>(status.st_nlink);
-    // Why the file is not written; streamed content also fails on a file
-    // with other names.
     if (info.readOnly) {
       error_ = EACCES;
     } else if (info.linkCount > 1) {
+      // Written in place, so through every name. Anyone who may write the
+      // directory could have linked any file there unless the kernel
+      // guards links, and then only a file of the user's own is theirs.
+      if (status.st_uid != geteuid() || !kernelGuardsHardLinks()) return refuse(info, EMLINK);
+      // Streamed content, which is never written in place, fails for this.
       error_ = EMLINK;
     }
     return info;
   }
 
-  // Lists the directory with getdents64 into a buffer on the stack, as the
-  // path lookup does: an open, a read and a close.
+  // Only what this user's own killed run could have left: a temporary's
+  // name, a regular file with no other name, old, and the user's own.
   void removeStaleTemporaries() override {
-    const int fd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
+    const Descriptor entries(openat(directory_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!entries.valid()) return;
     const time_t now = time(nullptr);
-    alignas(dirent64) char listing[8192];
+    const uid_t user = geteuid();
+    std::vector<char> listing(listingSize);
     ssize_t listed;
     do {
-      listed = getdents64(fd, listing, sizeof listing);
+      listed = getdents64(entries.get(), listing.data(), listing.size());
       for (ssize_t offset = 0; offset < listed;) {
-        const auto* entry = reinterpret_cast<const dirent64*>(listing + offset);
+        const auto* entry = reinterpret_cast<const dirent64*>(listing.data() + offset);
         offset += entry->d_reclen;
         if (!isTemporaryName(entry->d_name)) continue;
         struct stat status;
-        if (fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode) && status.st_nlink == 1 &&
+        if (fstatat(entries.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == user &&
             now - status.st_mtime > staleTemporaryAge) {
-          unlinkat(fd, entry->d_name, 0);
+          unlinkat(entries.get(), entry->d_name, 0);
         }
       }
       // A listing that left room for more entries was the last: a temporary
       // missed by a file system that lists less is found by a later run.
-    } while (listed > static_cast<ssize_t>(sizeof listing / 2));
-    ::close(fd);
+    } while (listed > static_cast<ssize_t>(listing.size() / 2));
   }
 
   void holdInterrupts() override {
@@ -242,63 +147,56 @@ class PosixPrimitives : public ReplacementPrimitives {
   bool makeTemporary() override {
 #if defined(O_TMPFILE)
     // No one can open an unnamed file, so it may have its mode from the start.
-    const mode_t mode = target_.exists ? target_.status.st_mode & 0777 : newFileMode;
-    temporaryFd_ = ::open(directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-    if (temporaryFd_ >= 0) return true;
+    const mode_t mode = place_.exists ? place_.status.st_mode & 0777 : newFileMode;
+    temporary_ = Descriptor(openat(directory_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+    if (temporary_.valid()) return true;
 #endif
     return makeNamedTemporary();
   }
 
-  bool temporaryIsNamed() const override { return !temporary_.empty(); }
+  bool temporaryIsNamed() const override { return !temporaryName_.empty(); }
 
   bool writeTemporary(std::string_view bytes) override {
-    return writeAll(temporaryFd_, bytes) || failed();
+    return writeAll(temporary_.get(), bytes) || failed();
   }
 
   MetadataKept copyMetadata() override {
-    kept_ = copyMetadataTo(temporaryFd_);
+    kept_ = vorlux::copyMetadata(target_.get(), place_.status, temporary_.get(), error_);
     return kept_;
   }
 
   bool closeTemporary() override {
-    if (temporary_.empty() && !linkTemporary()) return false;
-    const int fd = temporaryFd_;
-    temporaryFd_ = -1;
-    return ::close(fd) == 0 || failed();
+    if (temporaryName_.empty() && !linkTemporary()) return false;
+    return temporary_.close() || failed();
   }
 
   bool renameOver() override {
-    return rename(temporary_.c_str(), target_.path.c_str()) == 0 || failed();
+    return renameat(directory_, temporaryName_.c_str(), directory_, place_.name.c_str()) == 0 ||
+           failed();
   }
 
   void removeTemporary() override {
-    if (temporaryFd_ >= 0) ::close(temporaryFd_);
-    temporaryFd_ = -1;
-    if (!temporary_.empty()) unlink(temporary_.c_str());
-    temporary_.clear();
+    temporary_.close();
+    if (!temporaryName_.empty()) unlinkat(directory_, temporaryName_.c_str(), 0);
+    temporaryName_.clear();
   }
 
+  // A missing target is made here and now, never opened if someone made it
+  // meanwhile; an existing one is the file inspected.
   bool openInPlace() override {
-    inPlaceFd_ =
-        ::open(target_.path.c_str(), becomesRegular() ? inPlaceFlags : otherFlags, newFileMode);
-    return inPlaceFd_ >= 0 || failed();
+    if (!target_.valid()) {
+      target_ = Descriptor(openat(directory_, place_.name.c_str(),
+                                  O_RDWR | O_CREAT | O_EXCL | openFlags, newFileMode));
+      if (!target_.valid()) return failed();
+    }
+    return lockInPlace();
   }
 
   bool readInPlace(std::size_t length, std::string_view& head, std::size_t& size) override {
     struct stat status;
-    if (fstat(inPlaceFd_, &status) != 0) return failed();
+    if (fstat(target_.get(), &status) != 0) return failed();
     size = static_cast<std::size_t>(status.st_size);
-    head_.resize(std::min(length, size));
-    std::size_t got = 0;
-    while (got < head_.size()) {
-      const ssize_t count =
-          pread(inPlaceFd_, head_.data() + got, head_.size() - got, static_cast<off_t>(got));
-      if (count < 0 && errno == EINTR) continue;
-      if (count < 0) return failed();
-      if (count == 0) break;
-      got += static_cast<std::size_t>(count);
-    }
-    head_.resize(got);
+    if (!readAt(target_.get(), 0, std::min(length, size), head_)) return failed();
     head = head_;
     return true;
   }
@@ -311,34 +209,28 @@ class PosixPrimitives : public ReplacementPrimitives {
       return false;
     }
     if (length == 0) return true;
-#if defined(__linux__)
     // Blocks past the end, the size unchanged: a reader still sees the old file.
-    if (fallocate(inPlaceFd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0) return true;
+    if (fallocate(target_.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0) {
+      return true;
+    }
     // A file system that cannot reserve is written all the same: a failed
     // write still puts the old bytes back.
     return errno == EOPNOTSUPP || errno == ENOSYS || failed();
-#else
-    return true;
-#endif
   }
 
   bool writeInPlace(std::size_t offset, std::string_view bytes) override {
-    return (becomesRegular() ? writeAllAt(inPlaceFd_, offset, bytes)
-                             : writeAll(inPlaceFd_, bytes)) ||
-           failed();
+    return writeAllAt(target_.get(), offset, bytes) || failed();
   }
 
   bool truncateInPlace(std::size_t length) override {
-    return ftruncate(inPlaceFd_, static_cast<off_t>(length)) == 0 || failed();
+    return ftruncate(target_.get(), static_cast<off_t>(length)) == 0 || failed();
   }
 
-  bool closeInPlace() override {
-    const int fd = inPlaceFd_;
-    inPlaceFd_ = -1;
-    return ::close(fd) == 0 || failed();
-  }
+  // Closing ends the lock too.
+  bool closeInPlace() override { return target_.close() || failed(); }
 
   std::string_view failureReason() const override {
+    if (error_ == notRegularFile) return "not a regular file";
     return error_ == 0 ? std::string_view() : std::strerror(error_);
   }
 
@@ -348,69 +240,72 @@ class PosixPrimitives : public ReplacementPrimitives {
     return false;
   }
 
-  // A missing target is made as a regular file; a device or FIFO is written
-  // from where it stands.
-  bool becomesRegular() const { return !target_.exists || S_ISREG(target_.status.st_mode); }
+  // Opens the target that was looked at, without following a link, and
+  // makes sure it is that file. Opening for writing lets the system judge
+  // the permission, ACLs included; a file that may not be written is still
+  // opened to be looked at.
+  bool openTarget(struct stat& status) {
+    writable_ = true;
+    target_ = Descriptor(openat(directory_, place_.name.c_str(), O_RDWR | openFlags));
+    if (!target_.valid() && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      writable_ = false;
+      target_ = Descriptor(openat(directory_, place_.name.c_str(), O_RDONLY | openFlags));
+    }
+    if (!target_.valid() || !statusOf(target_.get(), status)) return false;
+    if (identityOf(status) == identityOf(place_.status) && S_ISREG(status.st_mode)) return true;
+    target_.close();
+    errno = ESTALE;
+    return false;
+  }
+
+  TargetInfo refuse(TargetInfo info, int error) {
+    info.kind = TargetKind::refused;
+    error_ = error;
+    return info;
+  }
+
+  // Two runs writing in place one after the other each leave a whole
+  // screen; interleaved, they would mix two lengths. Readers take no lock
+  // and are never held up.
+  bool lockInPlace() {
+    for (int attempt = 1;; ++attempt) {
+      if (flock(target_.get(), LOCK_EX | LOCK_NB) == 0) return true;
+      if (errno != EWOULDBLOCK || attempt == lockAttempts) return failed();
+      const timespec pause{0, lockRetryNanoseconds};
+      nanosleep(&pause, nullptr);
+    }
+  }
 
   // Gives the temporary fresh names until `create` makes a file under one;
   // only a name that is taken already (EEXIST) is worth another try.
   template <typename Create>
   bool underFreshName(Create create) {
     for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt) {
-      temporary_ = directory_ + "/" + temporaryName(uniqueNumber(attempt));
-      if (create(temporary_.c_str())) return true;
+      temporaryName_ = temporaryName(uniqueNumber(attempt));
+      if (create(temporaryName_.c_str())) return true;
       if (errno != EEXIST) break;
     }
-    temporary_.clear();
+    temporaryName_.clear();
     return false;
   }
 
   bool makeNamedTemporary() {
-    const mode_t mode = target_.exists ? privateMode : newFileMode;
+    const mode_t mode = place_.exists ? privateMode : newFileMode;
     return underFreshName([&](const char* name) {
-             temporaryFd_ = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-             return temporaryFd_ >= 0;
+             temporary_ = Descriptor(
+                 openat(directory_, name, O_RDWR | O_CREAT | O_EXCL | openFlags, mode));
+             return temporary_.valid();
            }) ||
            failed();
-  }
-
-  // Owner first: changing it clears the set-ID bits, which the mode then
-  // sets again.
-  MetadataKept copyMetadataTo(int fd) {
-    const struct stat& old = target_.status;
-    MetadataKept kept;
-    struct stat copy;
-    if (fstat(fd, &copy) != 0) {
-      failed();
-      return MetadataKept{false, false, false, false};
-    }
-    if (old.st_uid != copy.st_uid || old.st_gid != copy.st_gid) {
-      if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-        failed();
-        kept.owner = old.st_uid == copy.st_uid;
-        // Any member of the group may hand the file to it.
-        kept.group = old.st_gid == copy.st_gid || fchown(fd, -1, old.st_gid) == 0;
-      }
-    }
-    const mode_t wanted = old.st_mode & allModeBits;
-    kept.extras = ((copy.st_mode & allModeBits) == wanted || fchmod(fd, wanted) == 0) &&
-                  copyAttributes(target_.path.c_str(), fd);
-    if (!kept.extras) failed();
-    // The kernel drops a set-group-ID bit for a group the user is not in,
-    // without saying so.
-    kept.mode = (wanted & S_ISGID) == 0 || effectiveUser() == 0 ||
-                (fstat(fd, &copy) == 0 && (copy.st_mode & allModeBits) == wanted);
-    if (!kept.mode) error_ = EPERM;
-    return kept;
   }
 
   // Names the unnamed temporary just before it is renamed, so a killed run
   // leaves a name behind only for that moment. linkat reaches it through
   // /proc without privileges.
   bool linkTemporary() {
-    const std::string source = procPath(temporaryFd_);
+    const std::string source = procPath(temporary_.get());
     if (underFreshName([&](const char* name) {
-          return linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
+          return linkat(AT_FDCWD, source.c_str(), directory_, name, AT_SYMLINK_FOLLOW) == 0;
         })) {
       return true;
     }
@@ -420,31 +315,21 @@ class PosixPrimitives : public ReplacementPrimitives {
   // Without /proc, the unnamed temporary's bytes and metadata go into a
   // named one.
   bool copyToNamed() {
-    const int unnamed = temporaryFd_;
-    temporaryFd_ = -1;
-    const bool copied = makeNamedTemporary() && copyBytes(unnamed, temporaryFd_) &&
-                        (!target_.exists || copyMetadataTo(temporaryFd_) == kept_);
-    ::close(unnamed);
-    return copied || failed();
+    const Descriptor unnamed = std::move(temporary_);
+    return (makeNamedTemporary() && copyBytes(unnamed.get(), temporary_.get()) &&
+            (!place_.exists ||
+             vorlux::copyMetadata(target_.get(), place_.status, temporary_.get(), error_) ==
+                 kept_)) ||
+           failed();
   }
 
-  bool copyBytes(int from, int to) {
-    char buffer[64 * 1024];
-    for (off_t offset = 0;;) {
-      const ssize_t count = pread(from, buffer, sizeof buffer, offset);
-      if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) return count == 0;
-      if (!writeAll(to, std::string_view(buffer, static_cast<std::size_t>(count)))) return false;
-      offset += count;
-    }
-  }
-
-  Target target_;
-  bool isInput_;
-  std::string directory_;
-  std::string temporary_;  // empty while the temporary has no name
-  int temporaryFd_ = -1;
-  int inPlaceFd_ = -1;
+  Place place_;
+  int directory_;
+  const std::vector<FileIdentity>& inputs_;
+  Descriptor target_;  // the existing target, opened when inspected
+  bool writable_ = false;
+  Descriptor temporary_;
+  std::string temporaryName_;  // empty while the temporary has no name
   std::string head_;  // what readInPlace read
   int error_ = 0;
   MetadataKept kept_;
@@ -453,42 +338,9 @@ class PosixPrimitives : public ReplacementPrimitives {
 
 }  // namespace
 
-std::optional<Target> followLinks(std::string path) {
-  Target target;
-  for (int hop = 0; hop < maxLinkHops; ++hop) {
-    if (lstat(path.c_str(), &target.status) != 0) {
-      if (errno != ENOENT) return std::nullopt;
-      target.path = std::move(path);
-      return target;
-    }
-    if (!S_ISLNK(target.status.st_mode)) {
-      target.path = std::move(path);
-      target.exists = true;
-      return target;
-    }
-    if (!trustedLink(path, target.status)) target.trustedLinks = false;
-    const std::optional<std::string> next = readLink(path);
-    if (!next) return std::nullopt;
-    path = next->starts_with('/') ? *next : directoryOf(path) + "/" + *next;
-  }
-  errno = ELOOP;
-  return std::nullopt;
-}
-
-std::unique_ptr<ReplacementPrimitives> posixPrimitives(Target target, bool isInput) {
-  return std::make_unique<PosixPrimitives>(std::move(target), isInput);
-}
-
-Replaced replaceNativeFile(const std::string& path, ContentProducer& content, std::string& reason) {
-  const std::optional<Target> target = followLinks(path);
-  if (!target) {
-    reason = std::strerror(errno);
-    return Replaced::failed;
-  }
-  const auto primitives = posixPrimitives(*target, false);
-  const Replaced replaced = replaceWhole(*primitives, content);
-  if (!succeeded(replaced)) reason = primitives->failureReason();
-  return replaced;
+std::unique_ptr<ReplacementPrimitives> posixPrimitives(Place place,
+                                                       const std::vector<FileIdentity>& inputs) {
+  return std::make_unique<PosixPrimitives>(std::move(place), inputs);
 }
 
 }  // namespace vorlux

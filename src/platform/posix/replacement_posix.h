@@ -1,30 +1,20 @@
-// The POSIX replacement primitives, for the file systems of this folder.
+// The POSIX replacement primitives, on a place that a path walk found.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <memory>
-#include <optional>
-#include <string>
+#include <vector>
 
+#include "platform/posix/descriptor.h"
+#include "platform/posix/path_walk.h"
 #include "platform/replacement.h"
 
 namespace vorlux {
 
-// The file at the end of a chain of symbolic links.
-struct Target {
-  std::string path;
-  bool exists = false;
-  // Every link on the way belongs to the running user or to the owner of the
-  // directory it is in, as the kernel's protected_symlinks rule asks.
-  bool trustedLinks = true;
-  struct stat status {};
-};
-
-// Nothing when a link cannot be read or the chain does not end; errno says
-// why.
-std::optional<Target> followLinks(std::string path);
-
-std::unique_ptr<ReplacementPrimitives> posixPrimitives(Target target, bool isInput);
+// Everything they do goes through the place's open directory and the file
+// opened there, never through a path looked up again. `inputs` are the
+// files the run reads, which are never written; it must outlive the
+// primitives.
+std::unique_ptr<ReplacementPrimitives> posixPrimitives(Place place,
+                                                       const std::vector<FileIdentity>& inputs);
 
 }  // namespace vorlux

@@ -4,19 +4,23 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-#include <utime.h>
+#include <sys/time.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/native.h"
 #include "support/scratch_directory.h"
@@ -45,9 +49,11 @@ struct stat statusOf(const char* path) {
 }
 
 Replaced replace(const char* path, std::string_view content) {
-  const std::optional<Target> target = followLinks(path);
-  if (!target) return Replaced::failed;
-  return replaceWhole(*posixPrimitives(*target, false), content);
+  PathWalker walker;
+  std::optional<Place> place = walker.findForWriting(path, Spelling::exact);
+  if (!place) return Replaced::failed;
+  const std::vector<FileIdentity> inputs;
+  return replaceWhole(*posixPrimitives(std::move(*place), inputs), content);
 }
 
 bool runningAsRoot() { return geteuid() == 0; }
@@ -195,7 +201,7 @@ TEST_F(ScratchDirectory, AStrangersSymbolicLinkIsNotFollowed) {
   ASSERT_EQ(chmod("DISPLAY", 0777), 0);
   fs::create_symlink("../etc/some.conf", "DISPLAY/NUMBER.BBS");
   ASSERT_EQ(lchown("DISPLAY/NUMBER.BBS", otherUser, otherUser), 0);
-  EXPECT_EQ(replace("DISPLAY/NUMBER.BBS", "screen"), Replaced::refused);
+  EXPECT_FALSE(succeeded(replace("DISPLAY/NUMBER.BBS", "screen")));
   EXPECT_EQ(read("etc/some.conf"), "root's file");
   // The directory's owner may place one.
   ASSERT_EQ(chown("DISPLAY", otherUser, otherUser), 0);
@@ -203,16 +209,27 @@ TEST_F(ScratchDirectory, AStrangersSymbolicLinkIsNotFollowed) {
   EXPECT_EQ(read("etc/some.conf"), "screen");
 }
 
+// Only what the running user's own killed run could have left is swept.
 TEST_F(ScratchDirectory, StaleTemporariesAreRemovedAndFreshOnesKept) {
   makeFile("NUMBER.BBS", "old");
   makeFile("VLX0A1B2.TMP", "a killed run's");
   makeFile("VLX0A1B3.TMP", "a run writing now");
   makeFile("VLXNOTME.TMP", "not a temporary's name");
-  const utimbuf hourAgo{time(nullptr) - 3600, time(nullptr) - 3600};
-  ASSERT_EQ(utime("VLX0A1B2.TMP", &hourAgo), 0);
-  ASSERT_EQ(utime("VLXNOTME.TMP", &hourAgo), 0);
+  makeFile("VLX0A1B4.TMP", "a file with another name");
+  fs::create_hard_link("VLX0A1B4.TMP", "KEPT.TMP");
+  fs::create_symlink("NUMBER.BBS", "VLX0A1B5.TMP");
+  makeFile("VLX0A1B6.TMP", "a stranger's");
+  const bool stranger = runningAsRoot() && chown("VLX0A1B6.TMP", otherUser, otherUser) == 0;
+  const timeval hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  for (const char* name :
+       {"VLX0A1B2.TMP", "VLXNOTME.TMP", "VLX0A1B4.TMP", "VLX0A1B5.TMP", "VLX0A1B6.TMP"}) {
+    ASSERT_EQ(lutimes(name, hourAgo), 0) << name;
+  }
   EXPECT_EQ(replace("NUMBER.BBS", "new"), Replaced::renamed);
-  EXPECT_EQ(entriesOf("."), (std::set<std::string>{"NUMBER.BBS", "VLX0A1B3.TMP", "VLXNOTME.TMP"}));
+  std::set<std::string> kept{"NUMBER.BBS",   "VLX0A1B3.TMP", "VLXNOTME.TMP", "VLX0A1B4.TMP",
+                             "KEPT.TMP",     "VLX0A1B5.TMP", "VLX0A1B6.TMP"};
+  if (!stranger) kept.erase("VLX0A1B6.TMP");
+  EXPECT_EQ(entriesOf("."), kept);
 }
 
 TEST_F(ScratchDirectory, ALongNameIsStillRenamedOver) {
@@ -339,6 +356,46 @@ TEST_F(ScratchDirectory, InPlaceReservesFirstAndKeepsOtherNames) {
   EXPECT_EQ(replace("NUMBER.BBS", "new"), Replaced::inPlace);
   EXPECT_EQ(read("OTHER.BBS"), "new");
   EXPECT_EQ(entriesOf("."), (std::set<std::string>{"NUMBER.BBS", "OTHER.BBS"}));
+}
+
+bool kernelGuardsHardLinks() {
+  std::ifstream setting("/proc/sys/fs/protected_hardlinks");
+  int value = 0;
+  return static_cast<bool>(setting >> value) && value == 1;
+}
+
+// A second name for the screen is written in place, so through every name:
+// only a file of the user's own, and only where nobody could have linked
+// someone else's file there.
+TEST_F(ScratchDirectory, AScreenWithOtherNamesIsWrittenOnlyWhenItIsTheUsersOwn) {
+  if (!kernelGuardsHardLinks()) GTEST_SKIP() << "the kernel does not guard hard links here";
+  makeFile("NUMBER.BBS", "the old screen");
+  fs::create_hard_link("NUMBER.BBS", "OTHER.BBS");
+  EXPECT_EQ(replace("NUMBER.BBS", "new"), Replaced::inPlace);
+  EXPECT_EQ(read("OTHER.BBS"), "new");
+  if (!runningAsRoot()) GTEST_SKIP() << "needs root to hand files to other users";
+  ASSERT_EQ(chown("NUMBER.BBS", otherUser, otherUser), 0);
+  EXPECT_EQ(replace("NUMBER.BBS", "newer"), Replaced::refused) << "a stranger's file";
+  EXPECT_EQ(read("OTHER.BBS"), "new");
+}
+
+// Two runs writing in place take turns, so their screens never mix.
+TEST_F(ScratchDirectory, AWriterInPlaceWaitsForTheOneBefore) {
+  if (!kernelGuardsHardLinks()) GTEST_SKIP() << "the kernel does not guard hard links here";
+  makeFile("NUMBER.BBS", "the old screen");
+  fs::create_hard_link("NUMBER.BBS", "OTHER.BBS");
+  const int otherWriter = open("NUMBER.BBS", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(otherWriter, 0);
+  ASSERT_EQ(flock(otherWriter, LOCK_EX), 0);
+  Replaced replaced = Replaced::failed;
+  std::thread writer([&replaced] { replaced = replace("NUMBER.BBS", "new"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(read("NUMBER.BBS"), "the old screen") << "written while another writer held it";
+  ASSERT_EQ(flock(otherWriter, LOCK_UN), 0);
+  writer.join();
+  close(otherWriter);
+  EXPECT_EQ(replaced, Replaced::inPlace);
+  EXPECT_EQ(read("OTHER.BBS"), "new");
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <array>
 #include <string_view>
 
-#include "platform/fixed_text.h"
+#include "base/fixed_text.h"
+#include "base/palette.h"
 #include "platform/native.h"
-#include "platform/palette.h"
 
 namespace vorlux {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/native.h"
 #include "platform/win32/replacement_win32.h"
 
@@ -129,6 +129,7 @@ class Win32FileSystem : public FileSystem {
 std::unique_ptr<FileSystem> nativeFileSystem() { return std::make_unique<Win32FileSystem>(); }
 
 // Windows finds a name in any case and with '\\' separators itself.
-std::optional<std::string> findDosStyleName(std::string_view) { return std::nullopt; }
+// Windows reads DOS-style names itself.
+std::FILE* openNativeFile(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
 
 }  // namespace vorlux

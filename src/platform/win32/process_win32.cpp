@@ -7,6 +7,8 @@ namespace vorlux {
 
 const bool slashQuestionAsksHelp = true;
 
+void openClosedStandardHandles() {}
+
 void prepareProcess() {}
 
 }  // namespace vorlux

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/native.h"
 
 namespace vorlux {

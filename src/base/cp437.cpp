@@ -1,4 +1,4 @@
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 namespace vorlux {
 namespace {

@@ -1,0 +1,49 @@
+// The read and write loops of POSIX files: a signal may cut a call short,
+// and a call may take part of what it is given.
+#include "platform/posix/descriptor.h"
+
+#include <errno.h>
+
+namespace vorlux {
+
+bool statusOf(int fd, struct stat& status) {
+  return fstatat(fd, "", &status, AT_EMPTY_PATH) == 0;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+bool writeAllAt(int fd, std::size_t offset, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+    offset += static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool readAt(int fd, std::size_t offset, std::size_t length, std::string& bytes) {
+  bytes.resize(length);
+  std::size_t got = 0;
+  while (got < length) {
+    const ssize_t count =
+        pread(fd, bytes.data() + got, length - got, static_cast<off_t>(offset + got));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return false;
+    if (count == 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  bytes.resize(got);
+  return true;
+}
+
+}  // namespace vorlux

@@ -1,0 +1,209 @@
+#include "platform/posix/path_walk.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+#include "support/scratch_directory.h"
+
+namespace vorlux {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+constexpr uid_t stranger = 1234;
+
+using PathWalk = ScratchDirectory;
+
+FileIdentity identityOfPath(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return identityOf(status);
+}
+
+// Which file the walker opens for `formed`, if any.
+std::optional<FileIdentity> opened(PathWalker& walker, std::string_view formed,
+                                   Spelling spelling = Spelling::dos) {
+  const Descriptor file = walker.openForReading(formed, spelling, Opening::neverBlocks);
+  struct stat status {};
+  if (!file.valid() || fstat(file.get(), &status) != 0) return std::nullopt;
+  return identityOf(status);
+}
+
+std::optional<FileIdentity> opened(std::string_view formed, Spelling spelling = Spelling::dos) {
+  PathWalker walker;
+  return opened(walker, formed, spelling);
+}
+
+// Where the walker would write `formed`: the directory's identity and the name.
+std::optional<std::pair<FileIdentity, std::string>> placeOf(PathWalker& walker,
+                                                            std::string_view formed) {
+  const std::optional<Place> place = walker.findForWriting(formed, Spelling::dos);
+  struct stat status {};
+  if (!place || !statusOf(place->directory->get(), status)) return std::nullopt;
+  return std::pair(identityOf(status), place->name);
+}
+
+std::optional<std::pair<FileIdentity, std::string>> placeOf(std::string_view formed) {
+  PathWalker walker;
+  return placeOf(walker, formed);
+}
+
+std::pair<FileIdentity, std::string> in(const fs::path& directory, std::string name) {
+  return {identityOfPath(directory), std::move(name)};
+}
+
+TEST(NamesMatch, AsciiCaseAndCp437AsUtf8) {
+  EXPECT_TRUE(namesMatch("SYSDAT1.DAT", "sysdat1.dat"));
+  EXPECT_TRUE(namesMatch("M\x81LL", "m\xC3\xBCll"));
+  EXPECT_TRUE(namesMatch("M\x81LL", "m\x81ll"));
+  EXPECT_FALSE(namesMatch("M\x81LL", "m\xC3\x9Cll")) << "only ASCII letters ignore case";
+  EXPECT_FALSE(namesMatch("SYSDAT1.DAT", "SYSDAT1.DA"));
+  EXPECT_FALSE(namesMatch("A", "B"));
+}
+
+TEST_F(PathWalk, EachComponentIsFoundExactlyThenWithoutCase) {
+  makeFile("host/sysdat1.dat");
+  makeFile("host/Display/x");
+  makeFile("host/display/x");
+  makeFile("host/DISPLAY.OLD/x");
+  makeFile("Exact/A");
+  makeFile("EXACT/A");
+  makeFile("m\xC3\xBCll/F");
+  const struct {
+    const char* formed;
+    const char* found;
+  } cases[] = {
+      {"HOST\\SYSDAT1.DAT", "host/sysdat1.dat"},
+      {"host\\sysdat1.dat", "host/sysdat1.dat"},
+      {"HOST\\\\SYSDAT1.DAT", "host/sysdat1.dat"},
+      {"HOST\\", "host"},
+      {".\\HOST\\SYSDAT1.DAT", "host/sysdat1.dat"},
+      {"HOST/SYSDAT1.DAT", "host/sysdat1.dat"},
+      {"HOST\\..\\HOST\\.\\SYSDAT1.DAT", "host/sysdat1.dat"},
+      {"HOST\\DISPLAY\\X", "host/Display/x"},  // first of several in byte order
+      {"host\\display\\X", "host/display/x"},  // an exact spelling wins
+      {"EXACT\\A", "EXACT/A"},
+      {"M\x81LL\\F", "m\xC3\xBCll/F"},
+      {"HOST", "host"},
+  };
+  // Directories kept from earlier walks lead to the same files.
+  PathWalker walker;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(opened(walker, c.formed), identityOfPath(c.found))
+          << c.formed << " in pass " << pass;
+      EXPECT_EQ(opened(c.formed), identityOfPath(c.found)) << c.formed << " by a new walker";
+    }
+  }
+  EXPECT_EQ(opened("HOST\\SYSDAT1.DAT", Spelling::exact), std::nullopt)
+      << "an exact path is taken as spelled";
+  EXPECT_EQ(opened("host/sysdat1.dat", Spelling::exact), identityOfPath("host/sysdat1.dat"));
+  EXPECT_EQ(opened("HOST\\MISSING"), std::nullopt);
+  EXPECT_EQ(opened("HOST\\SYSDAT1.DAT\\X"), std::nullopt);
+  // The system would read a name only up to a NUL: "host" is not meant.
+  EXPECT_EQ(opened("HOST\0X\\SYSDAT1.DAT"s), std::nullopt);
+  EXPECT_EQ(placeOf("HOST\\DISPLAY\\X\0Y"s), std::nullopt);
+}
+
+// A run finds the names it needs in one directory in the directory it
+// opened first: renaming the directory meanwhile changes nothing, and one
+// listing serves every name looked up without case.
+TEST_F(PathWalk, NamesUnderOneDirectoryAreFoundInTheDirectoryOpenedFirst) {
+  makeFile("host/sysdat1.dat");
+  makeFile("host/display/number.bbs");
+  PathWalker walker;
+  ASSERT_EQ(opened(walker, "HOST\\SYSDAT1.DAT"), identityOfPath("host/sysdat1.dat"));
+  fs::rename("host", "moved");
+  makeFile("host/display/number.bbs");
+  EXPECT_EQ(placeOf(walker, "HOST\\DISPLAY\\NUMBER.BBS"), in("moved/display", "number.bbs"));
+  EXPECT_EQ(placeOf("HOST\\DISPLAY\\NUMBER.BBS"), in("host/display", "number.bbs"))
+      << "a new walker sees the new directory";
+}
+
+TEST_F(PathWalk, ALastComponentThatMatchesNothingKeepsItsSpelling) {
+  makeFile("host/display/old.bbs");
+  EXPECT_EQ(placeOf("HOST\\DISPLAY\\NUMBER.BBS"), in("host/display", "NUMBER.BBS"));
+  EXPECT_EQ(placeOf("HOST\\DISPLAY\\OLD.BBS"), in("host/display", "old.bbs"));
+  EXPECT_EQ(opened("HOST\\DISPLAY\\NUMBER.BBS"), std::nullopt);
+  EXPECT_EQ(placeOf("HOST\\MISSING\\NUMBER.BBS"), std::nullopt);
+  EXPECT_EQ(placeOf("C:\\HOST\\DISPLAY\\OLD.BBS"), std::nullopt);
+}
+
+TEST_F(PathWalk, PathsFromTheRoot) {
+  makeFile("Host/SYSDAT1.DAT");
+  std::string formed;
+  for (char byte : (root_ / "HOST" / "SYSDAT1.DAT").string()) {
+    formed +=
+        byte == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(byte)));
+  }
+  EXPECT_EQ(opened(formed), identityOfPath("Host/SYSDAT1.DAT"));
+  EXPECT_EQ(opened("\\" + formed), identityOfPath("Host/SYSDAT1.DAT"));
+  EXPECT_EQ(opened((root_ / "Host/SYSDAT1.DAT").string(), Spelling::exact),
+            identityOfPath("Host/SYSDAT1.DAT"));
+}
+
+TEST_F(PathWalk, LinksOfTheUsersOwnAreFollowedAnywhereOnTheWay) {
+  makeFile("real/display/number.bbs");
+  makeFile("real/sysdat1.dat");
+  fs::create_symlink("real", "host");
+  fs::create_symlink((root_ / "real/display").string(), "real/shown");
+  fs::create_symlink("../sysdat1.dat", "real/display/data");
+  fs::create_symlink("number.bbs", "real/display/screen");
+  EXPECT_EQ(opened("HOST\\SYSDAT1.DAT"), identityOfPath("real/sysdat1.dat"));
+  EXPECT_EQ(opened("HOST\\SHOWN\\DATA"), identityOfPath("real/sysdat1.dat"));
+  EXPECT_EQ(placeOf("HOST\\SHOWN\\SCREEN"), in("real/display", "number.bbs"))
+      << "the file a link names is the one written";
+  EXPECT_EQ(placeOf("HOST\\SHOWN\\NEW.BBS"), in("real/display", "NEW.BBS"));
+  fs::create_symlink("loop", "loop");
+  EXPECT_EQ(opened("loop", Spelling::exact), std::nullopt);
+  EXPECT_EQ(placeOf("LOOP"), std::nullopt);
+}
+
+TEST_F(PathWalk, AStrangersLinkIsFollowedOnlyInTheStrangersOwnDirectory) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hand links to another user";
+  makeFile("private/display/number.bbs");
+  makeFile("private/sysdat1.dat");
+  fs::create_directory("host");
+  fs::create_symlink("../private/display", "host/display");
+  fs::create_symlink("../private/sysdat1.dat", "host/sysdat1.dat");
+  ASSERT_EQ(lchown("host/display", stranger, stranger), 0);
+  ASSERT_EQ(lchown("host/sysdat1.dat", stranger, stranger), 0);
+  EXPECT_EQ(opened("HOST\\SYSDAT1.DAT"), std::nullopt) << "the last component";
+  EXPECT_EQ(placeOf("HOST\\DISPLAY\\NUMBER.BBS"), std::nullopt) << "a directory on the way";
+  EXPECT_EQ(opened("HOST\\DISPLAY\\NUMBER.BBS"), std::nullopt);
+  // The directory's owner may place links in it.
+  ASSERT_EQ(chown("host", stranger, stranger), 0);
+  EXPECT_EQ(opened("HOST\\SYSDAT1.DAT"), identityOfPath("private/sysdat1.dat"));
+  EXPECT_EQ(placeOf("HOST\\DISPLAY\\NUMBER.BBS"), in("private/display", "number.bbs"));
+}
+
+TEST_F(PathWalk, TheKernelsOwnLinksNameOpenFiles) {
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const std::string readEnd = "/proc/self/fd/" + std::to_string(pipeEnds[0]);
+  const std::string writeEnd = "/proc/self/fd/" + std::to_string(pipeEnds[1]);
+  PathWalker walker;
+  const Descriptor file = walker.openForReading(readEnd, Spelling::exact, Opening::neverBlocks);
+  struct stat status {};
+  EXPECT_TRUE(file.valid() && fstat(file.get(), &status) == 0 && S_ISFIFO(status.st_mode));
+  const std::optional<Place> place = walker.findForWriting(writeEnd, Spelling::exact);
+  ASSERT_TRUE(place);
+  EXPECT_TRUE(place->exists && S_ISFIFO(place->status.st_mode)) << "a pipe, not a new file";
+  makeFile("picture.png");
+  const int picture = open("picture.png", O_RDONLY);
+  EXPECT_EQ(placeOf(walker, "/proc/self/fd/" + std::to_string(picture)),
+            in(".", "picture.png"))
+      << "a file a descriptor holds is found where it is";
+  close(picture);
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+}
+
+}  // namespace
+}  // namespace vorlux
