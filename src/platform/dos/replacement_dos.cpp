@@ -2,7 +2,7 @@
 // not replace a file, so the old one is removed first and the temporary
 // renamed into its place: a reader may find no file for a moment, never a
 // cut one. Temporaries are made with create-new under names formed here.
-// Names are kept in the object, sized for DOS paths: no heap.
+// Names are kept in storage sized for DOS paths: no heap.
 #include "platform/dos/replacement_dos.h"
 
 #include <algorithm>
