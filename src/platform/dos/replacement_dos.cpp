@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/fixed_text.h"
 #include "base/limits.h"
 
 namespace vorlux {
@@ -169,24 +168,22 @@ class DosReplacement final : public ReplacementPrimitives {
     DosName path;
     if (!inDirectory("VLX?????.TMP", path)) return;
     const std::uint32_t now = secondsNow();
-    std::array<FixedText<12>, staleBatch> stale;
+    char stale[staleBatch][sizeof found.name];
     std::size_t count = 0;
     r = {};
     r.ax = 0x4E00;
     r.cx = 0;
     r.dx = offsetOf(path.text);
-    for (bool more = int21(r); more && count < stale.size(); more = int21(r)) {
-      const std::string_view name(found.name);
+    for (bool more = int21(r); more && count < staleBatch; more = int21(r)) {
       const std::uint32_t made = secondsOf(found.date, found.time);
-      if (isTemporaryName(name) && made < now && now - made > staleTemporaryAge) {
-        stale[count].size = 0;
-        stale[count++].append(name);
+      if (isTemporaryName(found.name) && made < now && now - made > staleTemporaryAge) {
+        std::copy_n(found.name, sizeof found.name, stale[count++]);
       }
       r = {};
       r.ax = 0x4F00;
     }
     for (std::size_t i = 0; i < count; ++i) {
-      if (inDirectory(stale[i].view(), path)) removeFile(path);
+      if (inDirectory(stale[i], path)) removeFile(path);
     }
   }
 
