@@ -2,11 +2,12 @@
 # DOSBox 0.74 and once inside DOSBox-X (the npm package that
 # `tools/setup.sh dos` installs into tests/dos/node_modules, driven by
 # tests/dos/dosbox_x.cjs), with SCRDUMP.EXE, its helper that saves the text
-# screen after a run, and checks of the DOS code that a run of an edition
+# screen after a run, checks of the DOS code that a run of an edition
 # cannot show: ARENA.EXE (the runtime's heap), BREAK.EXE (the Ctrl-C hold),
-# GUARDS.EXE (the start-up guards) and FILES.EXE (temporaries and inputs).
-# The Linux editions it compares with are built in a tree of their own,
-# with the host's compiler.
+# GUARDS.EXE (the start-up guards) and FILES.EXE (temporaries and inputs),
+# and LOWMEM.EXE, which runs an edition with little memory free (in DOSBox
+# 0.74). The Linux editions it compares with are built in a tree of their
+# own, with the host's compiler.
 option(BUILD_TESTING "Build the DOSBox suite's helpers and register the suite" ON)
 if(NOT BUILD_TESTING)
   return()
@@ -26,6 +27,7 @@ add_dos_helper(arena_check tests/dos/arena_check.cpp ARENA)
 add_dos_helper(break_check tests/dos/break_check.cpp BREAK)
 add_dos_helper(guards_check tests/dos/guards_check.cpp GUARDS)
 add_dos_helper(files_check tests/dos/files_check.cpp FILES)
+add_dos_helper(low_memory tests/dos/low_memory.cpp LOWMEM)
 target_link_libraries(break_check PRIVATE vorlux_platform)
 target_link_libraries(guards_check PRIVATE vorlux_platform)
 target_link_libraries(files_check PRIVATE vorlux_platform)
@@ -54,13 +56,16 @@ set(suite_environment
   "BREAK_EXE=$<TARGET_FILE:break_check>"
   "GUARDS_EXE=$<TARGET_FILE:guards_check>"
   "FILES_EXE=$<TARGET_FILE:files_check>"
+  "LOWMEM_EXE=$<TARGET_FILE:low_memory>"
   "VORLUX=${linux_tree}/vorlux"
   "LUX_511=${linux_tree}/lux-511"
-  "CONFIG_VALUE_LIMIT=${dos_config_value_limit}")
+  "CONFIG_VALUE_LIMIT=${dos_config_value_limit}"
+  "NM=${CMAKE_NM}")
 # -B: no bytecode of tests/support left in the source tree.
-foreach(emulator IN ITEMS DosBox DosBoxX)
-  string(TOLOWER ${emulator} name)
-  add_test(NAME ${name}_end_to_end
-           COMMAND ${SYSTEM_PYTHON3} -B ${PROJECT_SOURCE_DIR}/tests/dos_test.py ${emulator}Test)
-  set_tests_properties(${name}_end_to_end PROPERTIES ENVIRONMENT "${suite_environment}")
-endforeach()
+add_test(NAME dosbox_end_to_end
+         COMMAND ${SYSTEM_PYTHON3} -B ${PROJECT_SOURCE_DIR}/tests/dos_test.py DosBoxTest
+                 MemoryNeedTest)
+add_test(NAME dosboxx_end_to_end
+         COMMAND ${SYSTEM_PYTHON3} -B ${PROJECT_SOURCE_DIR}/tests/dos_test.py DosBoxXTest)
+set_tests_properties(dosbox_end_to_end dosboxx_end_to_end PROPERTIES ENVIRONMENT
+                     "${suite_environment}")

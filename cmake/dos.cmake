@@ -14,19 +14,26 @@ set(CMAKE_ASM_COMPILER gcc)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 # -march=i386: the default emits cmov, which the 386 lacks and DOSBox hangs
-# on. --fatal-warnings: gas only warns when it shortens an address above 64 KB.
+# on. -fomit-frame-pointer: -Oz keeps EBP frames, which cost more code here
+# than they save. --fatal-warnings: gas only warns when it shortens an address above 64 KB.
 # _GLIBCXX_EXTERN_TEMPLATE=0: the library's templates are instantiated in our
 # own objects, since there is no libstdc++ for DOS to find them in.
 set(dos_flags "-m16 -march=i386 -mgeneral-regs-only -mregparm=3 -mpreferred-stack-boundary=2 \
 -ffreestanding -fno-pic -fno-pie -fno-stack-protector -fcf-protection=none \
--fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections --param=min-pagesize=0 \
+-fno-asynchronous-unwind-tables -fomit-frame-pointer -ffunction-sections -fdata-sections \
+--param=min-pagesize=0 \
 -Wa,--fatal-warnings")
 set(CMAKE_C_FLAGS_INIT "${dos_flags}")
 set(CMAKE_CXX_FLAGS_INIT
     "${dos_flags} -fno-exceptions -fno-rtti -fno-threadsafe-statics -D_GLIBCXX_EXTERN_TEMPLATE=0")
 set(CMAKE_ASM_FLAGS_INIT "-m16 -Wa,--fatal-warnings")
+# The whole program optimised at link time, which drops what no caller
+# reaches and inlines what only one calls (CMakeLists.txt adds -Oz). The
+# runtime calls main with its arguments, which a program may leave out: the
+# link-time check of that declaration is off.
+set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
 set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none -Wl,-z,noexecstack")
+    "-nostdlib -static -no-pie -Wno-lto-type-mismatch -Wl,--gc-sections -Wl,--build-id=none -Wl,-z,noexecstack")
 
 # The ELF is kept beside the executable for reading its map and symbols.
 set(CMAKE_CXX_LINK_EXECUTABLE

@@ -22,7 +22,25 @@ endif()
 
 install(TARGETS ${vorlux_programs} RUNTIME DESTINATION ${bin_dir})
 
-if(WIN32 OR VORLUX_DOS)
+if(VORLUX_DOS)
+  # The sample config is DOS text, like the host's own files, and named
+  # SAMPLE.CFG: unzipped over an installation, it never replaces the sysop's
+  # own VORLUX.CFG.
+  file(WRITE ${PROJECT_BINARY_DIR}/SAMPLE.CFG "C:\\ZELDOR\r\nNUMBER\r\nA\r\n")
+  install(FILES ${PROJECT_BINARY_DIR}/SAMPLE.CFG DESTINATION ${doc_dir})
+  # README.TXT for the DOS sysop and the file areas' FILE_ID.DIZ, with each
+  # program's size and memory need as linked (see the script).
+  set(dos_texts ${PROJECT_BINARY_DIR}/README.TXT ${PROJECT_BINARY_DIR}/FILE_ID.DIZ)
+  add_custom_command(OUTPUT ${dos_texts}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBINARY_DIR=${PROJECT_BINARY_DIR}
+            -DVERSION=${PROJECT_VERSION} -DCONFIG_VALUE_LIMIT=${dos_config_value_limit}
+            -DVORLUX_EXE=$<TARGET_FILE:vorlux> -DLUX_511_EXE=$<TARGET_FILE:lux-511>
+            -P ${PROJECT_SOURCE_DIR}/cmake/dos-release-texts.cmake
+    DEPENDS vorlux lux-511 dos/README.TXT.in dos/FILE_ID.DIZ.in cmake/dos-release-texts.cmake
+    VERBATIM)
+  add_custom_target(dos_texts ALL DEPENDS ${dos_texts})
+  install(FILES ${dos_texts} DESTINATION ${doc_dir})
+elseif(WIN32)
   # The sample config is DOS text, like the host's own files.
   file(WRITE ${PROJECT_BINARY_DIR}/VORLUX.CFG "C:\\ZELDOR\r\nNUMBER\r\nA\r\n")
   install(FILES ${PROJECT_BINARY_DIR}/VORLUX.CFG DESTINATION ${doc_dir})

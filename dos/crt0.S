@@ -39,7 +39,7 @@ _start:
   /* DOS gave the block the header asks for; the PSP says where it ends. */
   movw %ax, %fs
   movw %fs:2, %cx
-  addw $0x1000, %bx
+  addw $data_paragraphs, %bx
   jc no_memory
   cmpw %bx, %cx
   jb no_memory

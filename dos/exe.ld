@@ -1,19 +1,21 @@
 /* A small-model DOS executable: a 32-byte MZ header, made here, then the code
-   in a segment of its own starting at offset 0, then one 64 KB segment for
-   data, bss, the heap arena and the stack, which takes the rest. Data starts
-   at offset 0x10 of its segment, so no object has address 0 (a null
-   pointer). No relocations: DOS sets CS and SS from the header, and the
-   start-up code sets DS and ES. */
+   in a segment of its own starting at offset 0, then one segment for data,
+   bss and the stack, as long as they need and no longer, so that DOS is
+   asked for no more memory than a run uses. Data starts at offset 0x10 of
+   its segment, so no object has address 0 (a null pointer). No
+   relocations: DOS sets CS and SS from the header, and the start-up code
+   sets DS and ES. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-/* The run keeps its texts on the stack: some 22 KB at the deepest, so the
-   stack gets all the room that is left, and at least 32 KB. The heap holds
-   little more than the DOS file names of one replacement. */
-arena_size = 0x2000;
-min_stack_size = 0x8000;
-stack_top = 0xFFFC;
+/* The deepest stack of a run, as the DOSBox suite measures it (it fails
+   when a run goes deeper), and a margin beyond it for what the suite
+   cannot reach: a real BIOS's or a TSR's interrupt handler on the
+   program's stack. */
+stack_depth = 0xD00;
+stack_margin = 0x400;
+stack_size = stack_depth + stack_margin;
 
 SECTIONS {
   .header 0 : AT(0) {
@@ -60,9 +62,10 @@ SECTIONS {
     . = ALIGN(16);
     __bss_end = .;
   }
-  __arena_start = .;
-  __arena_end = __arena_start + arena_size;
-  extra_paragraphs = (0x10000 - 0x10 - SIZEOF(.data)) / 16;
+  /* The stack ends the segment; crt0.S checks that DOS gave all of it. */
+  stack_top = __bss_end + stack_size;
+  data_paragraphs = stack_top / 16;
+  extra_paragraphs = data_paragraphs - (0x10 + SIZEOF(.data)) / 16;
 
   /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) }
 }
@@ -70,5 +73,6 @@ SECTIONS {
 /* Written as sums: the linker's arithmetic is unsigned, and a difference
    below zero would pass. */
 ASSERT(code_size <= 0x10000, "the code does not fit its 64 KB segment")
-ASSERT(__arena_end + min_stack_size <= stack_top, "data and heap leave too little room for the stack")
+ASSERT(stack_top <= 0xFFF0, "data, bss and stack do not fit one 64 KB segment")
+ASSERT(stack_size % 16 == 0, "the stack must end on a paragraph")
 ASSERT(SIZEOF(.rel.dyn) == 0, "the executable would need relocations")

@@ -2,7 +2,8 @@
 // is no C library for DOS here: main's arguments from the command line, the
 // memory functions the compiler and the standard library's headers call, new
 // and delete over a fixed arena, and stand-ins for the library's error
-// functions, which print and exit.
+// functions, which print and exit. A program that allocates nothing links
+// neither the heap nor its arena.
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -20,16 +21,16 @@ constexpr std::string_view notEnoughMemory = "Not enough memory\r\n";
   vorlux::dos::exitProcess(failureStatus);
 }
 
-// The arena lies between the bss and the stack (exe.ld). Each block starts
-// with a header; a free block is merged with the free blocks after it when
-// the heap is searched.
+// The arena is part of the bss. Each block starts with a header; a free
+// block is merged with the free blocks after it when the heap is searched.
 struct Block {
   std::uint16_t size;  // bytes after the header
   bool free;
 };
 
-extern "C" char __arena_start[];
-extern "C" char __arena_end[];
+constexpr std::size_t arenaSize = 0x2000;
+alignas(4) char arena[arenaSize];
+char* const arenaEnd = arena + arenaSize;
 
 constexpr std::size_t headerSize = 4;
 static_assert(sizeof(Block) <= headerSize);
@@ -40,8 +41,8 @@ char* blockAfter(Block* block) { return reinterpret_cast<char*>(block) + headerS
 bool arenaReady = false;
 
 void prepareArena() {
-  Block* all = blockAt(__arena_start);
-  all->size = static_cast<std::uint16_t>(__arena_end - __arena_start - headerSize);
+  Block* all = blockAt(arena);
+  all->size = static_cast<std::uint16_t>(arenaSize - headerSize);
   all->free = true;
   arenaReady = true;
 }
@@ -49,12 +50,12 @@ void prepareArena() {
 void* allocate(std::size_t size) {
   if (!arenaReady) prepareArena();
   // Also keeps the rounding below from wrapping.
-  if (size > static_cast<std::size_t>(__arena_end - __arena_start)) fail(notEnoughMemory);
+  if (size > arenaSize) fail(notEnoughMemory);
   const std::size_t wanted = (size + 3) & ~std::size_t{3};
-  for (char* at = __arena_start; at < __arena_end; at = blockAfter(blockAt(at))) {
+  for (char* at = arena; at < arenaEnd; at = blockAfter(blockAt(at))) {
     Block* block = blockAt(at);
     if (!block->free) continue;
-    while (blockAfter(block) < __arena_end && blockAt(blockAfter(block))->free) {
+    while (blockAfter(block) < arenaEnd && blockAt(blockAfter(block))->free) {
       block->size =
           static_cast<std::uint16_t>(block->size + headerSize + blockAt(blockAfter(block))->size);
     }
@@ -108,6 +109,46 @@ int splitCommandTail() {
 }
 
 }  // namespace
+
+// vorlux::dos::int21: the registers from the block that EAX points at, INT
+// 21h, and back into it; AL is 1 when the carry flag is clear. The block is
+// in the data segment, which SS also addresses, so BP reaches it.
+asm(R"(
+  .pushsection .text.vorlux_int21, "ax"
+  .globl vorlux_int21
+vorlux_int21:
+  pushl %ebp
+  pushl %edi
+  pushl %esi
+  pushl %ebx
+  pushw %ax
+  movw %ax, %bx
+  movw (%bx), %ax
+  movw 4(%bx), %cx
+  movw 6(%bx), %dx
+  movw 8(%bx), %si
+  movw 10(%bx), %di
+  movw 2(%bx), %bx
+  int $0x21
+  popw %bp
+  movw %ax, 0(%bp)
+  movw %bx, 2(%bp)
+  movw %cx, 4(%bp)
+  movw %dx, 6(%bp)
+  movw %si, 8(%bp)
+  movw %di, 10(%bp)
+  setnc %al
+  popl %ebx
+  popl %esi
+  popl %edi
+  popl %ebp
+  retl
+  .popsection
+)");
+using vorlux::dos::Registers;
+static_assert(offsetof(Registers, bx) == 2 && offsetof(Registers, cx) == 4 &&
+              offsetof(Registers, dx) == 6 && offsetof(Registers, si) == 8 &&
+              offsetof(Registers, di) == 10);
 
 // The program's main, by its symbol: C++ does not let a program call main.
 extern "C" int programMain(int argc, char** argv) asm("main");

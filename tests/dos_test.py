@@ -128,9 +128,11 @@ def config_missing(root, dos):
 
 def long_lines(root, dos):
     # Two lines of 7,000 bytes; DOS keeps the start of each, as long as its
-    # config value limit, and the Linux edition is given them so cut.
+    # config value limit, and the Linux edition is given them so cut. The
+    # screen name's blanks are dropped, so that its path is one DOS can use.
     length = config_value_limit() if not dos else 7000
-    standard_host(root, config=config_lines(b"zeldor", b"n" * length, b"a" * length))
+    screen = b"number" + b" " * (length - 6)
+    standard_host(root, config=config_lines(b"zeldor", screen, b"a" * length))
 
 
 def long_host_directory(root, dos):
@@ -213,6 +215,17 @@ def left_temporaries(root, dos):
     os.utime(os.path.join(display, "VLX00003.TMP"), (tomorrow, tomorrow))
 
 
+def wildcard_screen(name):
+    # DOS takes "*" and "?" as patterns, and DOSBox would make a host file of
+    # that very name: the DOS edition refuses the path. The Linux edition
+    # fails on a directory of that name, with the same report.
+    def lay_out(root, dos):
+        standard_host(root, config=config_lines(b"zeldor", name, b"A"))
+        if not dos:
+            os.mkdir(os.path.join(root, "ZELDOR", "DISPLAY", name.decode() + ".BBS"))
+    return lay_out
+
+
 CASES = [
     Case("C01", VORLUX, lambda root, dos: standard_host(root)),
     Case("C02", LUX_511, lambda root, dos: standard_host(root)),
@@ -223,7 +236,7 @@ CASES = [
          linux_display=None, dos_display=None),
     Case("C07", VORLUX, lambda root, dos: standard_host(root, total=-5, old=None)),
     Case("C08", LUX_511, lambda root, dos: standard_host(root, total=2 ** 31 - 1, old=None)),
-    Case("C09", VORLUX, long_lines, linux_display=None, dos_display=None),
+    Case("C09", VORLUX, long_lines),
     Case("C10", VORLUX, long_host_directory, linux_display=None, dos_display=None),
     Case("C11", VORLUX, read_only),
     Case("C12", VORLUX, device, linux_display=None, dos_display=None),
@@ -241,6 +254,9 @@ CASES = [
     Case("C18", VORLUX, left_temporaries),
     Case("C19", VORLUX, full_disk_new_screen, linux_display="A:/NEWHOST/DISPLAY/NUMBER.BBS",
          dos_display=None, linux_file_size_limit=100, floppy_host="NEWHOST"),
+    Case("C20", VORLUX, wildcard_screen(b"NUM*"), linux_display=None, dos_display=None),
+    Case("C21", LUX_511, wildcard_screen(b"*"), linux_display=None, dos_display=None),
+    Case("C22", VORLUX, wildcard_screen(b"NUM?ER"), linux_display=None, dos_display=None),
 ]
 LEFT_TEMPORARIES = "C18"
 # What C18 must keep: the temporary being written, and the one from tomorrow.
@@ -756,6 +772,134 @@ class DosBoxTest(EditionChecks, unittest.TestCase):
 class DosBoxXTest(EditionChecks, unittest.TestCase):
     emulator = DosBoxX
     emulator_variables = ("NODE", "DOSBOX_X_DRIVER")
+
+
+# ---------------------------------------------------------------------------
+# The editions' memory need: each run in its own DOSBox session's directory
+# by LOWMEM.EXE, which leaves only so much conventional memory free.
+
+MEMORY_GOAL = 32 * 1024  # what a host that shells out may leave free
+FILL = 0xA5  # LOWMEM.EXE's pattern in the free block
+
+
+def memory_request(exe):
+    """What the MZ header asks DOS for: the PSP, the image and the minimum
+    allocation past it."""
+    with open(exe, "rb") as file:
+        header = file.read(32)
+    last_page, pages, _, header_paragraphs, minimum = struct.unpack_from("<5H", header, 2)
+    size = (pages - 1) * 512 + (last_page or 512)
+    return 256 + size - header_paragraphs * 16 + minimum * 16
+
+
+def elf_symbols(exe):
+    listing = subprocess.run([os.environ["NM"], exe + ".elf"], capture_output=True, text=True,
+                             check=True).stdout
+    return {name: int(value, 16) for value, _, name in
+            (line.split() for line in listing.splitlines() if len(line.split()) == 3)}
+
+
+def stack_depth(memory, exe):
+    """How deep the stack of the program that ran in `memory` (LOWMEM.EXE's
+    block) went: from SP down to the lowest byte above the bss that no longer
+    holds the fill."""
+    with open(exe, "rb") as file:
+        stack_segment, stack_pointer = struct.unpack_from("<HH", file.read(32), 14)
+    # The program's PSP is the first paragraph that starts with INT 20h; the
+    # environment's copy may come before it.
+    psp = next(p for p in range(len(memory) // 16) if memory[p * 16:p * 16 + 2] == b"\xcd\x20")
+    data = (psp + 16 + stack_segment) * 16
+    low = data + elf_symbols(exe)["__bss_end"]
+    top = data + stack_pointer
+    touched = next((at for at in range(low, top) if memory[at] != FILL), top)
+    return top - touched
+
+
+@dataclasses.dataclass(frozen=True)
+class LowMemoryRun:
+    name: str
+    edition: Edition
+    kilobytes: int
+
+
+class MemoryNeedTest(unittest.TestCase):
+    """Each edition asks DOS for at most 32 KB, and with only 32 KB free a run
+    on the sample host writes the screen the Linux edition writes; with less
+    than it asks for, DOS refuses to start it. The stack stays within what
+    the linker gave it less its margin."""
+
+    @classmethod
+    def setUpClass(cls):
+        for variable in ("DOSBOX", "VORLUX_EXE", "LUX_511_EXE", "LOWMEM_EXE", "VORLUX", "LUX_511",
+                         "NM"):
+            if not os.environ.get(variable):
+                raise unittest.SkipTest(f"{variable} is not set: run this through CTest")
+        cls.scratch = tempfile.mkdtemp(prefix="vorlux-lowmem-")
+        os.chmod(cls.scratch, 0o755)
+        home = os.path.join(cls.scratch, "dosbox")
+        cls.drive_c = os.path.join(home, "c")
+        os.makedirs(cls.drive_c)
+        for variable in ("VORLUX_EXE", "LUX_511_EXE", "LOWMEM_EXE"):
+            shutil.copy(os.environ[variable], cls.drive_c)
+        too_little = memory_request(os.environ["VORLUX_EXE"]) // 1024
+        cls.runs = [LowMemoryRun("M01", VORLUX, MEMORY_GOAL // 1024),
+                    LowMemoryRun("M02", LUX_511, MEMORY_GOAL // 1024),
+                    LowMemoryRun("M03", VORLUX, too_little)]
+        cls.linux = {}
+        lines = ["@echo off"]
+        for run in cls.runs:
+            standard_host(os.path.join(cls.drive_c, run.name))
+            linux_dir = os.path.join(cls.scratch, "linux", run.name)
+            standard_host(linux_dir)
+            case = Case(run.name, run.edition, None)
+            cls.linux[run.name] = (run_linux_piped(case, linux_dir)[1],
+                                   read_file(linux_dir, "ZELDOR/DISPLAY/NUMBER.BBS"))
+            lines += [f"cd \\{run.name}", f"\\LOWMEM.EXE {run.kilobytes} \\{run.edition.exe} > OUT.TXT"]
+        with open(os.path.join(cls.drive_c, "SUITE.BAT"), "w", newline="") as file:
+            file.write("".join(line + "\r\n" for line in lines))
+        DosBox.run(cls.drive_c, None, home)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def output(self, run):
+        return read_file(os.path.join(self.drive_c, run.name), "OUT.TXT")
+
+    def test_each_edition_asks_for_at_most_32_kb(self):
+        for edition in (VORLUX, LUX_511):
+            with self.subTest(edition.exe):
+                self.assertLessEqual(memory_request(os.environ[edition.dos]), MEMORY_GOAL)
+
+    def test_with_32_kb_free_the_run_writes_the_screen(self):
+        for run in self.runs[:2]:
+            with self.subTest(run.name):
+                piped, display = self.linux[run.name]
+                report = self.output(run).split(CRLF, 1)
+                # Nothing else free that the edition could have been loaded in.
+                other = int(report[0].rsplit(b" ", 1)[1])
+                self.assertLess(other * 16, memory_request(os.environ[run.edition.dos]))
+                self.assertEqual(report[1], piped.replace(b"\n", CRLF) + b"exit 0" + CRLF)
+                directory = os.path.join(self.drive_c, run.name)
+                self.assertEqual(read_file(directory, "ZELDOR/DISPLAY/NUMBER.BBS"), display)
+
+    def test_with_less_than_it_asks_for_dos_refuses_it(self):
+        run = self.runs[2]
+        self.assertTrue(self.output(run).endswith(b"EXEC error 8" + CRLF), self.output(run))
+        self.assertEqual(read_file(os.path.join(self.drive_c, run.name),
+                                   "ZELDOR/DISPLAY/NUMBER.BBS"), OLD_SCREEN)
+
+    def test_the_stack_stays_within_its_measured_depth(self):
+        for run in self.runs[:2]:
+            with self.subTest(run.name):
+                exe = os.environ[run.edition.dos]
+                memory = read_file(os.path.join(self.drive_c, run.name), "MEMORY.DAT")
+                depth = stack_depth(memory, exe)
+                limit = elf_symbols(exe)["stack_depth"]
+                print(f"{run.edition.exe}: stack {depth} bytes deep of {limit}", file=sys.stderr)
+                # Some of the stack was used, so the fill and the layout agree.
+                self.assertGreater(depth, 1024)
+                self.assertLessEqual(depth, limit, "raise stack_depth in dos/exe.ld")
 
 
 if __name__ == "__main__":

@@ -16,4 +16,8 @@ constexpr std::size_t configValueLimit = VORLUX_CONFIG_VALUE_LIMIT;
 constexpr std::size_t configValueLimit = 32767;
 #endif
 
+// The longest screen an edition writes (display_file.cpp checks that its
+// longest fits), and so the most a write in place has to keep of the old.
+constexpr std::size_t screenLimit = 3072;
+
 }  // namespace vorlux

@@ -1,7 +1,5 @@
 #include "console/console.h"
 
-#include <algorithm>
-
 namespace vorlux {
 
 namespace {
@@ -35,16 +33,10 @@ void writeComposed(Console& console, const ComposedText& composed) {
   // Only the first change can meet what the console holds already; the others
   // went through the same rule when they were composed.
   detail::addColour(console, start + composed.colours[0].offset, composed.colours[0].foreground);
-  ColourChange* const added = console.colours.data() + console.colourCount;
-  std::copy(composed.colours.begin() + 1, composed.colours.begin() + composed.colourCount, added);
-  console.colourCount += composed.colourCount - 1;
-  // Offsets count from the start of the composed text, which is usually the
-  // start of the console's too.
-  if (start > 0) {
-    for (ColourChange* change = added; change != console.colours.data() + console.colourCount;
-         ++change) {
-      change->offset += start;
-    }
+  // Offsets count from the start of the composed text.
+  for (std::size_t i = 1; i < composed.colourCount; ++i) {
+    const ComposedText::Colour& change = composed.colours[i];
+    console.colours[console.colourCount++] = {start + change.offset, change.foreground};
   }
   console.colour = composed.colours[composed.colourCount - 1].foreground;
 }

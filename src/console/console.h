@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -37,7 +38,7 @@ using ColourChange = ConsoleOutput::ColourChange;
 
 struct Console {
   // Room for a usual run's whole report; more is shown as it comes.
-  static constexpr std::size_t textCapacity = 2048;
+  static constexpr std::size_t textCapacity = 512;
   static constexpr std::size_t colourCapacity = 64;
 
   explicit Console(Terminal& sink) : terminal(&sink), lineEnd(sink.lineEnd()) {}
@@ -130,10 +131,19 @@ constexpr void writeSegments(Console& console, std::span<const Segment> segments
 }
 
 // Console text composed when the program is compiled: its bytes, where each
-// colour starts, and the column it leaves the cursor in.
+// colour starts, and the column it leaves the cursor in. A constant of the
+// program, so its colour changes are kept in two bytes each.
 struct ComposedText {
-  FixedText<160> text;
-  std::array<ColourChange, 48> colours;
+  struct Colour {
+    std::uint8_t offset;
+    std::uint8_t foreground;
+  };
+
+  static constexpr std::size_t textCapacity = 160;
+  static_assert(textCapacity <= 0xFF, "offsets are kept in a byte");
+
+  FixedText<textCapacity> text;
+  std::array<Colour, 48> colours;
   std::size_t colourCount = 0;
   int column = 0;
 };
@@ -142,7 +152,10 @@ struct ComposedText {
 constexpr ComposedText composedFrom(const Console& console) {
   ComposedText composed{};
   composed.text.append(console.text.view());
-  for (std::size_t i = 0; i < console.colourCount; ++i) composed.colours[i] = console.colours[i];
+  for (std::size_t i = 0; i < console.colourCount; ++i) {
+    composed.colours[i] = {static_cast<std::uint8_t>(console.colours[i].offset),
+                           static_cast<std::uint8_t>(console.colours[i].foreground)};
+  }
   composed.colourCount = console.colourCount;
   composed.column = console.column;
   return composed;

@@ -17,7 +17,7 @@ struct TextReader {
 
   FileSystem& files;
   FileHandle file;
-  std::array<char, 4096> buffer;
+  std::array<char, 512> buffer;
   std::size_t buffered = 0;  // bytes of `buffer` that hold file content
   std::size_t next = 0;
   bool ended = false;   // end of file, Ctrl-Z or a failed read

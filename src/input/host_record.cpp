@@ -18,27 +18,30 @@ bool probeHostData(FileSystem& files, std::string_view path) {
 }
 
 bool readHostRecord(FileSystem& files, std::string_view path, HostRecord& record) {
-  std::span<char> unread(record.bytes.data(), record.length);
+  record.counter.fill('\0');
   FileHandle file;
-  bool read = files.openForReading(path, file);
-  if (read) {
+  if (!files.openForReading(path, file)) return false;
+  // The record passes through a small buffer; only the counter is kept.
+  std::array<char, 256> chunk;
+  std::size_t position = 0;
+  bool read = true;
+  while (position < record.length) {
     std::size_t count = 0;
-    while (!unread.empty()) {
-      read = files.read(file, unread, count);
-      if (!read || count == 0) break;
-      unread = unread.subspan(count);
+    read = files.read(file, std::span(chunk).first(std::min(chunk.size(), record.length - position)),
+                      count);
+    if (!read || count == 0) break;
+    for (std::size_t i = 0; i < count; ++i, ++position) {
+      if (position - record.counterOffset < record.counter.size()) {
+        record.counter[position - record.counterOffset] = chunk[i];
+      }
     }
-    read = files.close(file) && read;
   }
-  std::fill(unread.begin(), unread.end(), '\0');
-  return read;
+  return files.close(file) && read;
 }
 
-std::int32_t totalCalls(const HostRecord& record, std::uint16_t offset) {
+std::int32_t totalCalls(const HostRecord& record) {
   std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) {
-    value = (value << 8) | static_cast<unsigned char>(record.bytes[offset + i]);
-  }
+  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(record.counter[i]);
   return static_cast<std::int32_t>(value);
 }
 

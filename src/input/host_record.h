@@ -22,14 +22,17 @@ struct HostRecordLayout {
 // The longest record of any edition's host.
 constexpr std::size_t maxHostRecordLength = 4096;
 
-// Record 1 of the host data file. It is left unfilled until it is read:
-// reading puts zero bytes wherever the file gave none.
+// What a run keeps of record 1 of the host data file: the counter's bytes,
+// zero wherever the file gave none. The record is read whole all the same,
+// so that a read error anywhere in it is seen.
 struct HostRecord {
-  explicit HostRecord(std::size_t recordLength)
-      : length(std::min(recordLength, maxHostRecordLength)) {}
+  explicit HostRecord(const HostRecordLayout& layout)
+      : length(std::min<std::size_t>(layout.length, maxHostRecordLength)),
+        counterOffset(layout.totalCallsOffset) {}
 
-  std::array<char, maxHostRecordLength> bytes;
   std::size_t length;
+  std::size_t counterOffset;
+  std::array<char, 4> counter{};
 };
 
 using HostDataPath = FixedText<configValueLimit + 12>;
@@ -45,11 +48,11 @@ bool probeHostData(FileSystem& files, std::string_view path);
 
 // Reads the first `record.length` bytes; the rest of a shorter file counts as
 // zero bytes. False when opening, reading or closing failed; whatever was
-// read stays, and the rest is zero.
+// read of the counter stays, and the rest is zero.
 bool readHostRecord(FileSystem& files, std::string_view path, HostRecord& record);
 
-// The signed 32-bit little-endian counter at `offset`.
-std::int32_t totalCalls(const HostRecord& record, std::uint16_t offset);
+// The signed 32-bit little-endian counter.
+std::int32_t totalCalls(const HostRecord& record);
 
 // The decimal text of `total` + 1, wrapping in 32 bits.
 CallerNumber callerNumber(std::int32_t total);

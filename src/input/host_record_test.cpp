@@ -35,10 +35,10 @@ std::string callerNumberFrom(const std::string& file, const HostRecordLayout& la
   FakeFileSystem files;
   files.files[path] = file;
   files.maxReadSize = 1000;  // the record takes several reads
-  HostRecord record(layout.length);
+  HostRecord record(layout);
   EXPECT_TRUE(readHostRecord(files, path, record));
   EXPECT_EQ(files.openCount(), 0u);
-  return std::string(callerNumber(totalCalls(record, layout.totalCallsOffset)).view());
+  return std::string(callerNumber(totalCalls(record)).view());
 }
 
 TEST(CallerNumber, IsTheTotalPlusOneWrappingIn32Bits) {
@@ -73,12 +73,12 @@ TEST(ReadHostRecord, ReportsEachFailingStep) {
     FakeFileSystem files;
     files.files[path] = hostFile(4096, 1457, 5);
     files.failCall(call, 1);
-    HostRecord record(4096);
-    std::fill_n(record.bytes.data(), record.length, '\xAA');
+    HostRecord record(proLayout);
+    record.counter.fill('\xAA');
     EXPECT_FALSE(readHostRecord(files, path, record)) << static_cast<int>(call);
     EXPECT_EQ(files.openCount(), 0u);
     // A failed open or read leaves nothing undefined behind.
-    EXPECT_EQ(totalCalls(record, 1457), call == FileCall::close ? 5 : 0);
+    EXPECT_EQ(totalCalls(record), call == FileCall::close ? 5 : 0);
   }
 }
 

@@ -79,7 +79,7 @@ Attempt throughTemporary(ReplacementPrimitives& primitives, const TargetInfo& ta
 // a write fails, so FAILED always leaves the old content whole.
 Replaced inPlace(ReplacementPrimitives& primitives, std::string_view content) {
   if (!primitives.openInPlace()) return Replaced::failed;
-  std::string head;
+  std::string_view head;
   std::size_t oldSize = 0;
   if (!primitives.readInPlace(content.size(), head, oldSize) ||
       !primitives.reserveInPlace(content.size())) {
@@ -132,13 +132,16 @@ Replaced replaceWhole(ReplacementPrimitives& primitives, ContentProducer& conten
   return replace(primitives, content, nullptr);
 }
 
+// Composed in place first: a string of this fixed length is made without
+// the heap.
 std::string temporaryName(unsigned long unique) {
-  std::string name(temporaryPrefix);
+  char name[temporaryNameLength];
+  char* at = std::copy(temporaryPrefix.begin(), temporaryPrefix.end(), name);
   for (std::size_t digit = temporaryDigits; digit-- > 0;) {
-    name += hexDigits[(unique >> (4 * digit)) & 0xF];
+    *at++ = hexDigits[(unique >> (4 * digit)) & 0xF];
   }
-  name += temporarySuffix;
-  return name;
+  std::copy(temporarySuffix.begin(), temporarySuffix.end(), at);
+  return std::string(name, temporaryNameLength);
 }
 
 bool isTemporaryName(std::string_view name) {
@@ -146,9 +149,10 @@ bool isTemporaryName(std::string_view name) {
       !name.ends_with(temporarySuffix)) {
     return false;
   }
-  const std::string_view digits = name.substr(temporaryPrefix.size(), temporaryDigits);
-  return std::all_of(digits.begin(), digits.end(),
-                     [](char c) { return hexDigits.find(c) != std::string_view::npos; });
+  for (const char digit : name.substr(temporaryPrefix.size(), temporaryDigits)) {
+    if (hexDigits.find(digit) == std::string_view::npos) return false;
+  }
+  return true;
 }
 
 }  // namespace vorlux

@@ -100,8 +100,9 @@ class ReplacementPrimitives {
 
   // Writing the target itself. `openInPlace` creates it if it is missing.
   virtual bool openInPlace() = 0;
-  // Up to `length` bytes from the start, and the current size.
-  virtual bool readInPlace(std::size_t length, std::string& head, std::size_t& size) = 0;
+  // Up to `length` bytes from the start, in storage of the primitives' own
+  // that `head` views until the next call, and the current size.
+  virtual bool readInPlace(std::size_t length, std::string_view& head, std::size_t& size) = 0;
   // Makes sure `length` bytes fit without changing what a reader sees.
   virtual bool reserveInPlace(std::size_t length) = 0;
   // A target that is not a regular file is written from where it stands.

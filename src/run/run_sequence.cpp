@@ -102,11 +102,11 @@ int runSequence(const EditionProfile& edition, FileSystem& files, Terminal& term
   step(run, probeHostData(files, hostData.view()));
   if (run.trap.isSet()) return stopWith(run, hostDataMissingMessage(config.hostDirectory));
 
-  HostRecord record(edition.hostRecord.length);
+  HostRecord record(edition.hostRecord);
   step(run, readHostRecord(files, hostData.view(), record));
   if (run.trap.isSet()) return stopWith(run, hostRecordUnreadableMessage(config.hostDirectory));
 
-  const CallerNumber caller = callerNumber(totalCalls(record, edition.hostRecord.totalCallsOffset));
+  const CallerNumber caller = callerNumber(totalCalls(record));
   writeDisplayFile(run, config, caller.view());
   return commonExit(run);
 }

@@ -14,11 +14,6 @@ constexpr std::string_view aliasGreeting =
 constexpr std::string_view firstNameGreeting =
     "@X0B@CLS@H@X03ello, @X0B@FIRST@, Y@X03ou @X0BA@X03re @X0BC@X03aller @X0BN@X03umber@X0B:";
 
-// The greeting lines, five of the longest digit rows and the last lines.
-static_assert(aliasGreeting.size() + 6 + DigitFont::rows * (digitRowCapacity + 2) +
-                  ScreenTail().bytes.size() <=
-              displayFileCapacity);
-
 constexpr int screenWidth = 80;
 constexpr int cellWidth = 11;  // two blanks and a nine-column glyph
 
@@ -45,20 +40,63 @@ int rowIndent(std::size_t length) {
 namespace {
 
 // A character's place in a digit row: two blanks, then its glyph row.
-using Cell = FixedText<2 + 45>;
+constexpr std::string_view cellGap = "  ";
 constexpr std::string_view digits = "0123456789";
+constexpr std::size_t glyphCount = DigitFont::rows * digits.size();
 
-// cells[row - 1][digit], composed from the font when the program is compiled.
-constexpr auto cells = [] {
-  std::array<std::array<Cell, 10>, DigitFont::rows> table{};
-  const DigitFont font;
-  for (std::int16_t row = 1; row <= DigitFont::rows; ++row) {
-    for (std::size_t digit = 0; digit < digits.size(); ++digit) {
-      table[row - 1][digit].append("  ").append(font.glyphRow(digits.substr(digit, 1), row));
-    }
-  }
-  return table;
+constexpr std::string_view glyphRowOf(std::size_t glyph) {
+  return DigitFont().glyphRow(digits.substr(glyph % digits.size(), 1),
+                              static_cast<std::int16_t>(glyph / digits.size() + 1));
+}
+
+constexpr std::size_t packedLength = [] {
+  std::size_t length = 0;
+  for (std::size_t glyph = 0; glyph < glyphCount; ++glyph) length += glyphRowOf(glyph).size();
+  return length;
 }();
+
+// Every glyph row end to end, composed from the font when the program is
+// compiled: row `row` of `digit` is glyph (row - 1) * 10 + digit, from
+// start[glyph] to start[glyph + 1].
+struct PackedGlyphs {
+  std::array<char, packedLength> bytes;
+  std::array<std::uint16_t, glyphCount + 1> start;
+};
+
+constexpr PackedGlyphs glyphs = [] {
+  PackedGlyphs packed{};
+  std::size_t at = 0;
+  for (std::size_t glyph = 0; glyph < glyphCount; ++glyph) {
+    packed.start[glyph] = static_cast<std::uint16_t>(at);
+    for (const char byte : glyphRowOf(glyph)) packed.bytes[at++] = byte;
+  }
+  packed.start[glyphCount] = static_cast<std::uint16_t>(at);
+  return packed;
+}();
+
+// Each digit row of the longest caller number in its row's longest glyph,
+// and the line end: a shorter number is indented by less than the cells it
+// lacks.
+constexpr std::size_t longestDigitRows = [] {
+  std::size_t length = 0;
+  for (std::size_t row = 0; row < DigitFont::rows; ++row) {
+    std::size_t longest = 0;
+    for (std::size_t digit = 0; digit < digits.size(); ++digit) {
+      longest = std::max(longest, glyphRowOf(row * digits.size() + digit).size());
+    }
+    length += callerNumberCapacity * (cellGap.size() + longest) + 2;
+  }
+  return length;
+}();
+// The greeting and its two empty lines, the digit rows and the last lines.
+static_assert(aliasGreeting.size() + 6 + longestDigitRows + ScreenTail().bytes.size() <=
+              displayFileCapacity);
+
+std::string_view glyphRow(char digit, std::int16_t row) {
+  const std::size_t glyph = static_cast<std::size_t>(row - 1) * digits.size() + (digit - '0');
+  return {glyphs.bytes.data() + glyphs.start[glyph],
+          static_cast<std::size_t>(glyphs.start[glyph + 1] - glyphs.start[glyph])};
+}
 
 // Adds digit row `row` (1-5) of `callerNumber` to `text`. A character
 // without a glyph ("-") is the two blanks alone.
@@ -67,8 +105,8 @@ void appendDigitRow(FixedText<capacity>& text, std::string_view callerNumber, st
   text.append(static_cast<std::size_t>(std::max(detail::rowIndent(callerNumber.size()), 0)), ' ');
   const bool drawnRow = row >= 1 && row <= DigitFont::rows;
   for (char character : callerNumber) {
-    const bool digit = character >= '0' && character <= '9';
-    text.append(digit && drawnRow ? cells[row - 1][character - '0'].view() : "  ");
+    text.append(cellGap);
+    if (character >= '0' && character <= '9' && drawnRow) text.append(glyphRow(character, row));
   }
 }
 

@@ -22,8 +22,8 @@ struct CreditVersions {
 constexpr std::size_t callerNumberCapacity = 11;
 // The cells of the longest number with the longest glyph row, and the indent.
 constexpr std::size_t digitRowCapacity = 40 + callerNumberCapacity * (2 + 45);
-// Five rows of those and the fixed lines.
-constexpr std::size_t displayFileCapacity = 4096;
+// The greeting, the five digit rows of the longest number and the last lines.
+constexpr std::size_t displayFileCapacity = screenLimit;
 
 using DisplayPath = FixedText<2 * configValueLimit + 13>;
 using CreditLineText = FixedText<160>;

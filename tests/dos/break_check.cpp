@@ -38,7 +38,9 @@ int main() {
   say(vorlux::dos::releaseBreak() ? "seen again\r\n" : "none the second time\r\n");
   say("replacing\r\n");
   InterruptedContent content;
-  vorlux::replaceWhole(*vorlux::dosPrimitives("SCREEN.BBS", false), content);
+  vorlux::dos::DosName screen;
+  screen.append("SCREEN.BBS");
+  vorlux::replaceDosFile(screen, false, content);
   say("not ended by the Ctrl-C\r\n");
   return 0;
 }

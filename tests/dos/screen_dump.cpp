@@ -19,7 +19,7 @@ int main() {
   for (std::uint16_t i = 0; i < screenBytes; ++i) {
     dump[i] = static_cast<char>(vorlux::dos::farByte(videoSegment, i));
   }
-  vorlux::dos::Registers r;
+  vorlux::dos::Registers r{};
   r.ax = 0x0300;  // the cursor of page 0
   vorlux::dos::int10(r);
   dump[screenBytes] = static_cast<char>(r.dx >> 8);

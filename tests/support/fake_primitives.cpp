@@ -71,9 +71,10 @@ bool FakePrimitives::openInPlace() {
   return true;
 }
 
-bool FakePrimitives::readInPlace(std::size_t length, std::string& head, std::size_t& size) {
+bool FakePrimitives::readInPlace(std::size_t length, std::string_view& head, std::size_t& size) {
   if (!inPlaceOpen_ || failsNow(PrimitiveCall::readInPlace)) return false;
-  head = target->content.substr(0, length);
+  head_ = target->content.substr(0, length);
+  head = head_;
   size = target->content.size();
   return true;
 }

@@ -47,7 +47,7 @@ class FakePrimitives : public ReplacementPrimitives {
   bool renameOver() override;
   void removeTemporary() override;
   bool openInPlace() override;
-  bool readInPlace(std::size_t length, std::string& head, std::size_t& size) override;
+  bool readInPlace(std::size_t length, std::string_view& head, std::size_t& size) override;
   bool reserveInPlace(std::size_t length) override;
   bool writeInPlace(std::size_t offset, std::string_view bytes) override;
   bool truncateInPlace(std::size_t length) override;
@@ -80,6 +80,7 @@ class FakePrimitives : public ReplacementPrimitives {
   std::map<PrimitiveCall, int> failAt_;
   bool temporaryClosed_ = false;
   bool inPlaceOpen_ = false;
+  std::string head_;  // what readInPlace read
 };
 
 }  // namespace vorlux

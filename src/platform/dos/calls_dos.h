@@ -8,31 +8,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
+
+#include "base/limits.h"
 
 namespace vorlux::dos {
 
+// A call sets the registers its function reads; the others go to DOS as
+// they are, and DOS does not look at them. `Registers r{}` sets all to 0.
 struct Registers {
-  std::uint16_t ax = 0;
-  std::uint16_t bx = 0;
-  std::uint16_t cx = 0;
-  std::uint16_t dx = 0;
-  std::uint16_t si = 0;
-  std::uint16_t di = 0;
+  std::uint16_t ax;
+  std::uint16_t bx;
+  std::uint16_t cx;
+  std::uint16_t dx;
+  std::uint16_t si;
+  std::uint16_t di;
 };
 
 // True when DOS reports success (carry clear), for the calls that report
-// through the carry flag; a few (AH=36h) leave it alone.
-inline bool int21(Registers& r) {
-  bool carry;
-  asm volatile("int $0x21"
-               : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
-                 "+D"(r.di)
-               :
-               : "memory");
-  return !carry;
-}
+// through the carry flag; a few (AH=36h) leave it alone. In dos/runtime.cpp:
+// one copy of the register shuffle serves every call.
+bool int21(Registers& r) asm("vorlux_int21");
 
 // Some BIOSes lose BP in a video call (the scroll of the first PC's), so it
 // is kept here.
@@ -99,12 +95,43 @@ constexpr std::uint16_t openReadWriteDenyNone = 0x3D42;
 // when the name is taken.
 constexpr std::uint16_t createNewFile = 0x5B00;
 
+// A path as DOS takes it: ASCIZ, up to `capacity` bytes.
+template <std::size_t capacity>
+struct DosText {
+  // Only what the name holds is ever written or read.
+  DosText() { text[0] = '\0'; }
+
+  char text[capacity + 1];
+  std::size_t size = 0;
+
+  std::string_view view() const { return {text, size}; }
+  void clear() {
+    size = 0;
+    text[0] = '\0';
+  }
+  // False, with the name as it was, when `part` does not fit or holds a NUL,
+  // which would end the name DOS sees early.
+  bool append(std::string_view part) {
+    if (part.size() > capacity - size || part.find('\0') != std::string_view::npos) return false;
+    for (const char byte : part) text[size++] = byte;
+    text[size] = '\0';
+    return true;
+  }
+};
+
+// As long as the longest path a run forms, the display file's of two config
+// values (display_file.h): DOS itself decides what it makes of a long one.
+using DosName = DosText<2 * configValueLimit + 13>;
+// What TRUENAME gives: at most 128 bytes with the NUL.
+using CanonicalName = DosText<127>;
+
 // Opens or creates the file `name` by the call in `function` (one of the
-// above). Names are ASCIZ, as a std::string's data() is.
+// above). Names are ASCIZ.
 inline bool openHandle(std::uint16_t function, const char* name, std::uint16_t& handle,
                        std::uint16_t& error) {
   Registers r;
   r.ax = function;
+  r.cx = 0;  // create-new: ordinary attributes
   r.dx = offsetOf(name);
   if (!int21(r)) {
     error = r.ax;
@@ -157,15 +184,15 @@ inline bool writeAll(std::uint16_t handle, std::string_view bytes) {
 }
 
 // The canonical full name (AH=60h): drive, directories and an 8.3 name, in
-// upper case. Empty when DOS cannot form one.
-inline std::string trueName(const std::string& name) {
-  char canonical[128] = {};
+// upper case. False when DOS cannot form one.
+inline bool trueName(const DosName& name, CanonicalName& canonical) {
   Registers r;
   r.ax = 0x6000;
-  r.si = offsetOf(name.c_str());
-  r.di = offsetOf(canonical);
-  if (!int21(r)) return {};
-  return std::string(canonical);
+  r.si = offsetOf(name.text);
+  r.di = offsetOf(canonical.text);
+  if (!int21(r)) return false;
+  canonical.size = std::string_view(canonical.text).size();
+  return true;
 }
 
 // An interrupt vector (AH=35h, 25h).

@@ -2,11 +2,11 @@
 // them. Opens share the file with every other program (deny none), a device
 // never counts as a file, and the display file is replaced by the common
 // policy over the DOS primitives. An input is known by its canonical name
-// (TRUENAME), so no spelling of a display path can reach it.
+// (TRUENAME), so no spelling of a display path can reach it. Everything is
+// kept in static storage, sized for DOS paths: no heap.
 #include <cstdint>
-#include <string>
+#include <new>
 #include <string_view>
-#include <vector>
 
 #include "platform/dos/calls_dos.h"
 #include "platform/dos/replacement_dos.h"
@@ -15,22 +15,36 @@
 namespace vorlux {
 namespace {
 
+// `path` as DOS takes it. A name with a wildcard is none: DOS may open the
+// first file it matches, and a file system below may store it literally, as
+// a file no DOS program can name again.
+bool dosNameOf(std::string_view path, dos::DosName& name) {
+  return path.find_first_of("*?") == std::string_view::npos && name.append(path);
+}
+
 class DosFileSystem final : public FileSystem {
  public:
-  DosFileSystem() { inputs_.reserve(2); }
+  // The one file system of the process lives in static storage, so that
+  // nativeFileSystem's owner needs no heap to make it or to let it go.
+  static void* operator new(std::size_t) { return storage_; }
+  static void operator delete(void*) {}
 
   bool openForReading(std::string_view path, FileHandle& file) override {
-    const std::string name(path);
+    dos::DosName name;
     std::uint16_t handle = 0;
     std::uint16_t error = 0;
-    if (!dos::openHandle(dos::openReadDenyNone, name.c_str(), handle, error)) return false;
+    if (!dosNameOf(path, name) || !dos::openHandle(dos::openReadDenyNone, name.text, handle, error)) {
+      return false;
+    }
     // Reading CON would wait for the keyboard.
     if (dos::isDeviceHandle(handle)) {
       dos::closeHandle(handle);
       return false;
     }
-    std::string canonical = dos::trueName(name);
-    if (!canonical.empty() && !isInput(canonical)) inputs_.push_back(std::move(canonical));
+    dos::CanonicalName canonical;
+    if (dos::trueName(name, canonical) && !isInput(canonical) && inputCount_ < maxInputs) {
+      inputs_[inputCount_++] = canonical;
+    }
     file.id = handle;
     return true;
   }
@@ -44,21 +58,30 @@ class DosFileSystem final : public FileSystem {
   }
 
   bool replaceFile(std::string_view path, std::string_view content) override {
-    const std::string canonical = dos::trueName(std::string(path));
-    const bool input = !canonical.empty() && isInput(canonical);
-    return succeeded(replaceWhole(*dosPrimitives(path, input), content));
+    dos::DosName name;
+    if (!dosNameOf(path, name)) return false;
+    dos::CanonicalName canonical;
+    const bool input = dos::trueName(name, canonical) && isInput(canonical);
+    return succeeded(replaceDosFile(name, input, content));
   }
 
  private:
-  bool isInput(const std::string& canonical) const {
-    for (const std::string& input : inputs_) {
-      if (input == canonical) return true;
+  // The config and the host data.
+  static constexpr std::size_t maxInputs = 2;
+
+  bool isInput(const dos::CanonicalName& canonical) const {
+    for (std::size_t i = 0; i < inputCount_; ++i) {
+      if (inputs_[i].view() == canonical.view()) return true;
     }
     return false;
   }
 
-  std::vector<std::string> inputs_;
+  alignas(4) static char storage_[];
+  dos::CanonicalName inputs_[maxInputs];
+  std::size_t inputCount_ = 0;
 };
+
+alignas(4) char DosFileSystem::storage_[sizeof(DosFileSystem)];
 
 }  // namespace
 

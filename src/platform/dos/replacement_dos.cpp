@@ -2,21 +2,21 @@
 // not replace a file, so the old one is removed first and the temporary
 // renamed into its place: a reader may find no file for a moment, never a
 // cut one. Temporaries are made with create-new under names formed here.
+// Names are kept in storage sized for DOS paths: no heap.
 #include "platform/dos/replacement_dos.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/dos/calls_dos.h"
+#include "base/limits.h"
 
 namespace vorlux {
 namespace {
 
 using dos::closeHandle;
+using dos::DosName;
 using dos::int21;
 using dos::offsetOf;
 using dos::openHandle;
@@ -26,28 +26,30 @@ constexpr std::uint16_t readOnlyAttribute = 0x01;
 constexpr std::uint16_t keptAttributes = 0x26;  // hidden, system, archive
 constexpr std::uint16_t archiveAttribute = 0x20;
 constexpr int maxTemporaryAttempts = 100;
+// Stale temporaries removed by one run at most.
+constexpr std::size_t staleBatch = 8;
 
-bool attributesOf(const std::string& name, std::uint16_t& attributes) {
+bool attributesOf(const DosName& name, std::uint16_t& attributes) {
   Registers r;
   r.ax = 0x4300;
-  r.dx = offsetOf(name.c_str());
+  r.dx = offsetOf(name.text);
   if (!int21(r)) return false;
   attributes = r.cx;
   return true;
 }
 
-bool setAttributes(const std::string& name, std::uint16_t attributes) {
+bool setAttributes(const DosName& name, std::uint16_t attributes) {
   Registers r;
   r.ax = 0x4301;
   r.cx = attributes;
-  r.dx = offsetOf(name.c_str());
+  r.dx = offsetOf(name.text);
   return int21(r);
 }
 
-bool removeFile(const std::string& name) {
+bool removeFile(const DosName& name) {
   Registers r;
   r.ax = 0x4100;
-  r.dx = offsetOf(name.c_str());
+  r.dx = offsetOf(name.text);
   return int21(r);
 }
 
@@ -63,9 +65,16 @@ bool seekTo(std::uint16_t handle, std::uint32_t offset, std::uint16_t whence,
   return true;
 }
 
-std::uint8_t byteAt(const std::array<char, 43>& bytes, std::size_t at) {
-  return static_cast<std::uint8_t>(bytes[at]);
-}
+// What find first and next (AH=4Eh, 4Fh) leave in the DTA for each name.
+struct [[gnu::packed]] FoundFile {
+  char reserved[21];
+  std::uint8_t attributes;
+  std::uint16_t time;
+  std::uint16_t date;
+  std::uint32_t size;
+  char name[13];  // ASCIZ
+};
+static_assert(sizeof(FoundFile) == 43);
 
 // Seconds since 1980 of a DOS date and time (as the directory keeps them,
 // and as AH=2Ah and 2Ch give the clock), good until 2099.
@@ -110,9 +119,9 @@ std::uint32_t clockTicks() {
 // The DOS steps of replacing one file.
 class DosReplacement final : public ReplacementPrimitives {
  public:
-  DosReplacement(std::string_view path, bool isInput) : target_(path), isInput_(isInput) {
-    const auto separator = path.find_last_of("\\/:");
-    directory_.assign(path.substr(0, separator == std::string_view::npos ? 0 : separator + 1));
+  DosReplacement(const DosName& target, bool isInput) : target_(target), isInput_(isInput) {
+    const auto separator = target.view().find_last_of("\\/:");
+    directoryLength_ = separator == std::string_view::npos ? 0 : separator + 1;
   }
 
   TargetInfo inspect() override {
@@ -120,7 +129,7 @@ class DosReplacement final : public ReplacementPrimitives {
     info.isInput = isInput_;
     std::uint16_t handle = 0;
     std::uint16_t error = 0;
-    if (!openHandle(dos::openReadDenyNone, target_.c_str(), handle, error)) {
+    if (!openHandle(dos::openReadDenyNone, target_.text, handle, error)) {
       // A directory, or a name DOS refuses.
       info.kind = error == dos::fileNotFound || error == dos::pathNotFound ? TargetKind::missing
                                                                            : TargetKind::refused;
@@ -138,7 +147,7 @@ class DosReplacement final : public ReplacementPrimitives {
     // they refuse to open for writing a file their host may not write.
     if (attributesOf(target_, attributes_) && (attributes_ & readOnlyAttribute) != 0) {
       info.readOnly = true;
-    } else if (!openHandle(dos::openWriteDenyNone, target_.c_str(), handle, error)) {
+    } else if (!openHandle(dos::openWriteDenyNone, target_.text, handle, error)) {
       info.readOnly = true;
     } else {
       closeHandle(handle);
@@ -147,32 +156,35 @@ class DosReplacement final : public ReplacementPrimitives {
   }
 
   // Find first and next (AH=4Eh, 4Fh) list them through the DTA, which stays
-  // set after this returns: it is kept off the stack.
+  // set after this returns: it is kept off the stack. The listing is read
+  // whole before anything is removed; past `staleBatch` names, a later run
+  // removes the rest.
   void removeStaleTemporaries() override {
-    static std::array<char, 43> found;
+    static FoundFile found;
     Registers r;
     r.ax = 0x1A00;
-    r.dx = offsetOf(found.data());
+    r.dx = offsetOf(&found);
     int21(r);
-    const std::string pattern = directory_ + "VLX?????.TMP";
+    DosName path;
+    if (!inDirectory("VLX?????.TMP", path)) return;
     const std::uint32_t now = secondsNow();
-    std::vector<std::string> stale;
+    char stale[staleBatch][sizeof found.name];
+    std::size_t count = 0;
     r = {};
     r.ax = 0x4E00;
     r.cx = 0;
-    r.dx = offsetOf(pattern.c_str());
-    for (bool more = int21(r); more; more = int21(r)) {
-      const std::string_view name(found.data() + 0x1E);
-      const auto time = static_cast<std::uint16_t>(byteAt(found, 0x16) | byteAt(found, 0x17) << 8);
-      const auto date = static_cast<std::uint16_t>(byteAt(found, 0x18) | byteAt(found, 0x19) << 8);
-      const std::uint32_t made = secondsOf(date, time);
-      if (isTemporaryName(name) && made < now && now - made > staleTemporaryAge) {
-        stale.push_back(directory_ + std::string(name));
+    r.dx = offsetOf(path.text);
+    for (bool more = int21(r); more && count < staleBatch; more = int21(r)) {
+      const std::uint32_t made = secondsOf(found.date, found.time);
+      if (isTemporaryName(found.name) && made < now && now - made > staleTemporaryAge) {
+        std::copy_n(found.name, sizeof found.name, stale[count++]);
       }
       r = {};
       r.ax = 0x4F00;
     }
-    for (const std::string& name : stale) removeFile(name);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (inDirectory(stale[i], path)) removeFile(path);
+    }
   }
 
   void holdInterrupts() override { dos::holdBreak(); }
@@ -186,9 +198,9 @@ class DosReplacement final : public ReplacementPrimitives {
   bool makeTemporary() override {
     const std::uint32_t start = clockTicks();
     for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt) {
-      temporary_ = directory_ + temporaryName(start + attempt);
+      if (!inDirectory(temporaryName(start + attempt), temporary_)) break;
       std::uint16_t error = 0;
-      if (openHandle(dos::createNewFile, temporary_.c_str(), temporaryHandle_, error)) {
+      if (openHandle(dos::createNewFile, temporary_.text, temporaryHandle_, error)) {
         temporaryOpen_ = true;
         return true;
       }
@@ -221,8 +233,8 @@ class DosReplacement final : public ReplacementPrimitives {
     if (!removeFile(target_) && !missing()) return false;
     Registers r;
     r.ax = 0x5600;
-    r.dx = offsetOf(temporary_.c_str());
-    r.di = offsetOf(target_.c_str());
+    r.dx = offsetOf(temporary_.text);
+    r.di = offsetOf(target_.text);
     if (!int21(r)) return false;
     temporary_.clear();
     return true;
@@ -231,34 +243,38 @@ class DosReplacement final : public ReplacementPrimitives {
   void removeTemporary() override {
     if (temporaryOpen_) closeHandle(temporaryHandle_);
     temporaryOpen_ = false;
-    if (!temporary_.empty()) removeFile(temporary_);
+    if (temporary_.size != 0) removeFile(temporary_);
     temporary_.clear();
   }
 
   bool openInPlace() override {
     std::uint16_t error = 0;
-    if (openHandle(dos::openReadWriteDenyNone, target_.c_str(), inPlaceHandle_, error)) return true;
+    if (openHandle(dos::openReadWriteDenyNone, target_.text, inPlaceHandle_, error)) return true;
     return error == dos::fileNotFound &&
-           openHandle(dos::createNewFile, target_.c_str(), inPlaceHandle_, error);
+           openHandle(dos::createNewFile, target_.text, inPlaceHandle_, error);
   }
 
-  bool readInPlace(std::size_t length, std::string& head, std::size_t& size) override {
+  // The old bytes are kept in static storage as long as the longest screen
+  // an edition writes; a longer content is not written in place on DOS.
+  bool readInPlace(std::size_t length, std::string_view& head, std::size_t& size) override {
+    static std::array<char, screenLimit> kept;
     std::uint32_t end = 0;
     std::uint32_t position = 0;
-    if (!seekTo(inPlaceHandle_, 0, 2, end) || !seekTo(inPlaceHandle_, 0, 0, position)) return false;
+    if (length > kept.size() || !seekTo(inPlaceHandle_, 0, 2, end) ||
+        !seekTo(inPlaceHandle_, 0, 0, position)) {
+      return false;
+    }
     size = end;
-    head.clear();
-    std::array<char, 512> chunk;
-    while (head.size() < length) {
-      const std::size_t wanted = length - head.size();
+    std::size_t got = 0;
+    while (got < length) {
       std::size_t count = 0;
-      if (!dos::readHandle(inPlaceHandle_, std::span(chunk).first(std::min(wanted, chunk.size())),
-                           count)) {
+      if (!dos::readHandle(inPlaceHandle_, std::span(kept).subspan(got, length - got), count)) {
         return false;
       }
       if (count == 0) break;
-      head.append(chunk.data(), count);
+      got += count;
     }
+    head = {kept.data(), got};
     return true;
   }
 
@@ -301,17 +317,24 @@ class DosReplacement final : public ReplacementPrimitives {
 
   // 0 for the current drive, 1 for A: and so on.
   std::uint16_t driveNumber() const {
-    if (target_.size() > 2 && target_[1] == ':') {
-      const char letter = static_cast<char>(target_[0] & ~0x20);
+    if (target_.size > 2 && target_.text[1] == ':') {
+      const char letter = static_cast<char>(target_.text[0] & ~0x20);
       if (letter >= 'A' && letter <= 'Z') return static_cast<std::uint16_t>(letter - 'A' + 1);
     }
     return 0;
   }
 
-  const std::string target_;
+  // `name` in the target's directory; false when it does not fit.
+  bool inDirectory(std::string_view name, DosName& path) const {
+    path.clear();
+    return path.append(target_.view().substr(0, directoryLength_)) && path.append(name);
+  }
+
+  // The caller's, which outlives this object.
+  const DosName& target_;
   const bool isInput_;
-  std::string directory_;
-  std::string temporary_;
+  std::size_t directoryLength_ = 0;
+  DosName temporary_;
   std::uint16_t temporaryHandle_ = 0;
   bool temporaryOpen_ = false;
   std::uint16_t inPlaceHandle_ = 0;
@@ -320,8 +343,14 @@ class DosReplacement final : public ReplacementPrimitives {
 
 }  // namespace
 
-std::unique_ptr<ReplacementPrimitives> dosPrimitives(std::string_view path, bool isInput) {
-  return std::make_unique<DosReplacement>(path, isInput);
+Replaced replaceDosFile(const DosName& name, bool isInput, std::string_view content) {
+  DosReplacement primitives(name, isInput);
+  return replaceWhole(primitives, content);
+}
+
+Replaced replaceDosFile(const DosName& name, bool isInput, ContentProducer& content) {
+  DosReplacement primitives(name, isInput);
+  return replaceWhole(primitives, content);
 }
 
 }  // namespace vorlux

@@ -1,14 +1,14 @@
 // The DOS replacement primitives, for the file system of this folder.
 #pragma once
 
-#include <memory>
-#include <string_view>
-
+#include "platform/dos/calls_dos.h"
 #include "platform/replacement.h"
 
 namespace vorlux {
 
-// `path` is used as formed; `isInput` says it names a file the run reads.
-std::unique_ptr<ReplacementPrimitives> dosPrimitives(std::string_view path, bool isInput);
+// Replaces the file `name` by the common policy; `isInput` says it names a
+// file the run reads.
+Replaced replaceDosFile(const dos::DosName& name, bool isInput, std::string_view content);
+Replaced replaceDosFile(const dos::DosName& name, bool isInput, ContentProducer& content);
 
 }  // namespace vorlux

@@ -192,11 +192,13 @@ class PosixPrimitives : public ReplacementPrimitives {
     return lockInPlace();
   }
 
-  bool readInPlace(std::size_t length, std::string& head, std::size_t& size) override {
+  bool readInPlace(std::size_t length, std::string_view& head, std::size_t& size) override {
     struct stat status;
     if (fstat(target_.get(), &status) != 0) return failed();
     size = static_cast<std::size_t>(status.st_size);
-    return readAt(target_.get(), 0, std::min(length, size), head) || failed();
+    if (!readAt(target_.get(), 0, std::min(length, size), head_)) return failed();
+    head = head_;
+    return true;
   }
 
   bool reserveInPlace(std::size_t length) override {
@@ -328,6 +330,7 @@ class PosixPrimitives : public ReplacementPrimitives {
   bool writable_ = false;
   Descriptor temporary_;
   std::string temporaryName_;  // empty while the temporary has no name
+  std::string head_;  // what readInPlace read
   int error_ = 0;
   MetadataKept kept_;
   sigset_t previousMask_{};

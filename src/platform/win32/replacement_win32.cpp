@@ -252,22 +252,23 @@ class Win32Primitives : public ReplacementPrimitives {
     return inPlaceHandle_ != INVALID_HANDLE_VALUE || failed();
   }
 
-  bool readInPlace(std::size_t length, std::string& head, std::size_t& size) override {
+  bool readInPlace(std::size_t length, std::string_view& head, std::size_t& size) override {
     LARGE_INTEGER fileSize;
     if (GetFileSizeEx(inPlaceHandle_, &fileSize) == 0 || !seek(inPlaceHandle_, 0)) return failed();
     size = static_cast<std::size_t>(fileSize.QuadPart);
-    head.resize(std::min(length, size));
+    head_.resize(std::min(length, size));
     std::size_t got = 0;
-    while (got < head.size()) {
+    while (got < head_.size()) {
       DWORD count = 0;
-      const auto wanted = static_cast<DWORD>(std::min(head.size() - got, maxTransfer));
-      if (ReadFile(inPlaceHandle_, head.data() + got, wanted, &count, nullptr) == 0) {
+      const auto wanted = static_cast<DWORD>(std::min(head_.size() - got, maxTransfer));
+      if (ReadFile(inPlaceHandle_, head_.data() + got, wanted, &count, nullptr) == 0) {
         return failed();
       }
       if (count == 0) break;
       got += count;
     }
-    head.resize(got);
+    head_.resize(got);
+    head = head_;
     return true;
   }
 
@@ -328,6 +329,7 @@ class Win32Primitives : public ReplacementPrimitives {
   std::wstring temporary_;
   HANDLE temporaryHandle_ = INVALID_HANDLE_VALUE;
   HANDLE inPlaceHandle_ = INVALID_HANDLE_VALUE;
+  std::string head_;  // what readInPlace read
   DWORD error_ = 0;
   mutable std::string reason_;
 };
