@@ -110,6 +110,9 @@ int splitCommandTail() {
 
 }  // namespace
 
+// For the DOS suite's check of the heap, which fills fractions of it.
+extern "C" const std::size_t vorlux_arena_size = arenaSize;
+
 // vorlux::dos::int21: the registers from the block that EAX points at, INT
 // 21h, and back into it; AL is 1 when the carry flag is clear. The block is
 // in the data segment, which SS also addresses, so BP reaches it.

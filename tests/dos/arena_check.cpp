@@ -9,8 +9,7 @@
 
 #include "platform/dos/calls_dos.h"
 
-extern "C" char __arena_start[];
-extern "C" char __arena_end[];
+extern "C" const std::size_t vorlux_arena_size;
 
 namespace {
 
@@ -20,7 +19,7 @@ char* volatile lastBlock;
 bool smallBlocksMerge() {
   constexpr std::size_t smallSize = 100;
   constexpr std::size_t most = 256;
-  const std::size_t arena = static_cast<std::size_t>(__arena_end - __arena_start);
+  const std::size_t arena = vorlux_arena_size;
   // With the header of each block, they fill three quarters of it.
   const std::size_t count = arena * 3 / 4 / (smallSize + 8);
   if (count > most) return false;

@@ -79,8 +79,14 @@ std::uint32_t clockTicks() {
   return ticks;
 }
 
+// By the editions' policy, as a screen that is no input.
+bool replaceScreen(std::string_view path, std::string_view content) {
+  vorlux::dos::DosName name;
+  return name.append(path) && vorlux::succeeded(vorlux::replaceDosFile(name, false, content));
+}
+
 bool makeFile(const std::string& name, std::string_view content) {
-  Registers r;
+  Registers r{};
   r.ax = 0x3C00;  // create, or empty an existing file
   r.dx = vorlux::dos::offsetOf(name.c_str());
   if (!vorlux::dos::int21(r)) return false;
@@ -98,8 +104,7 @@ void goRoundOtherRuns() {
       return;
     }
   }
-  const bool replaced = succeeded(
-      vorlux::replaceWhole(*vorlux::dosPrimitives("SCREEN.BBS", false), "new screen\r\n"));
+  const bool replaced = replaceScreen("SCREEN.BBS", "new screen\r\n");
   say(replaced ? "replaced beside another run\r\n" : "not replaced beside another run\r\n");
 }
 
@@ -136,7 +141,7 @@ std::uint16_t codeSegment() {
 }
 
 bool attributesOf(const char* name, std::uint16_t& attributes) {
-  Registers r;
+  Registers r{};
   r.ax = 0x4300;
   r.dx = vorlux::dos::offsetOf(name);
   if (!vorlux::dos::int21(r)) return false;
@@ -153,7 +158,7 @@ void sayAttributes(std::uint16_t attributes) {
 
 void keepAttributes() {
   static const char name[] = "HIDDEN.BBS";
-  Registers r;
+  Registers r{};
   r.ax = 0x4301;
   r.cx = hiddenAttribute | systemAttribute | archiveAttribute;
   r.dx = vorlux::dos::offsetOf(name);
@@ -169,8 +174,7 @@ void keepAttributes() {
                : "r"(dos.offset), "r"(dos.segment)
                : "memory");
   vorlux::dos::setInterruptVector(0x21, {codeSegment(), vorlux::dos::offsetOf(spy_int21)});
-  const bool replaced =
-      succeeded(vorlux::replaceWhole(*vorlux::dosPrimitives(name, false), "new hidden screen\r\n"));
+  const bool replaced = replaceScreen(name, "new hidden screen\r\n");
   vorlux::dos::setInterruptVector(0x21, dos);
   std::uint16_t calls = 0;
   asm volatile("movw %%cs:spy_calls, %0\n\tmovw %%cs:spy_attributes, %1"

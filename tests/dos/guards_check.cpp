@@ -18,7 +18,7 @@ namespace {
 using vorlux::dos::Registers;
 
 std::uint16_t create(const char* name) {
-  Registers r;
+  Registers r{};
   r.ax = 0x3C00;  // create, or empty an existing file
   r.dx = vorlux::dos::offsetOf(name);
   if (!vorlux::dos::int21(r)) vorlux::dos::exitProcess(1);
@@ -26,7 +26,7 @@ std::uint16_t create(const char* name) {
 }
 
 std::uint32_t sizeOf(std::uint16_t handle) {
-  Registers r;
+  Registers r{};
   r.ax = 0x4202;  // to the end
   r.bx = handle;
   vorlux::dos::int21(r);
