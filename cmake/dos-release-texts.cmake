@@ -46,7 +46,7 @@ message(STATUS "VORLUX.EXE: ${VORLUX_SIZE} bytes on disk, asks DOS for ${VORLUX_
 message(STATUS "LUX-511.EXE: ${LUX_511_SIZE} bytes on disk, asks DOS for ${LUX_511_MEMORY} bytes")
 
 foreach(name README.TXT FILE_ID.DIZ)
-  configure_file(${SOURCE_DIR}/dos/${name}.in ${BINARY_DIR}/${name}.lf @ONLY)
+  configure_file(${SOURCE_DIR}/packaging/dos/${name}.in ${BINARY_DIR}/${name}.lf @ONLY)
   file(READ ${BINARY_DIR}/${name}.lf text)
   string(REPLACE "\n" "\r\n" text "${text}")
   file(WRITE ${BINARY_DIR}/${name} "${text}")

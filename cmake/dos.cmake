@@ -1,6 +1,6 @@
 # Cross-build for DOS in real mode on a 386 or later with Debian's own GCC:
 # 16-bit code (-m16, as the Linux kernel builds its real-mode start-up),
-# freestanding, no C library. Each program is linked to ELF by dos/exe.ld,
+# freestanding, no C library. Each program is linked to ELF by runtime/dos/exe.ld,
 # which lays out a small-model MZ executable, and copied out as raw bytes.
 # Needs g++-multilib (its libc6-dev-i386 has the headers libstdc++ includes).
 set(CMAKE_SYSTEM_NAME Generic)

@@ -36,7 +36,8 @@ if(VORLUX_DOS)
             -DVERSION=${PROJECT_VERSION} -DCONFIG_VALUE_LIMIT=${dos_config_value_limit}
             -DVORLUX_EXE=$<TARGET_FILE:vorlux> -DLUX_511_EXE=$<TARGET_FILE:lux-511>
             -P ${PROJECT_SOURCE_DIR}/cmake/dos-release-texts.cmake
-    DEPENDS vorlux lux-511 dos/README.TXT.in dos/FILE_ID.DIZ.in cmake/dos-release-texts.cmake
+    DEPENDS vorlux lux-511 packaging/dos/README.TXT.in packaging/dos/FILE_ID.DIZ.in
+            cmake/dos-release-texts.cmake
     VERBATIM)
   add_custom_target(dos_texts ALL DEPENDS ${dos_texts})
   install(FILES ${dos_texts} DESTINATION ${doc_dir})
@@ -89,7 +90,7 @@ endif()
 if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
   # The one Vista import of the runtime, replaced for XP (see the file).
   foreach(program IN LISTS vorlux_programs)
-    target_sources(${program} PRIVATE ${PROJECT_SOURCE_DIR}/windows/tick_count_xp.c)
+    target_sources(${program} PRIVATE ${PROJECT_SOURCE_DIR}/runtime/win32/tick_count_xp.c)
   endforeach()
   set(xp_check --xp ${CMAKE_C_COMPILER})
 endif()

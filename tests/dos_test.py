@@ -899,7 +899,7 @@ class MemoryNeedTest(unittest.TestCase):
                 print(f"{run.edition.exe}: stack {depth} bytes deep of {limit}", file=sys.stderr)
                 # Some of the stack was used, so the fill and the layout agree.
                 self.assertGreater(depth, 1024)
-                self.assertLessEqual(depth, limit, "raise stack_depth in dos/exe.ld")
+                self.assertLessEqual(depth, limit, "raise stack_depth in runtime/dos/exe.ld")
 
 
 if __name__ == "__main__":

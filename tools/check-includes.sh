@@ -33,8 +33,8 @@ console          platform base
 run              console input screen platform base
 editions         run platform
 preview          platform base
-dos              platform/dos
-windows
+runtime/dos      platform/dos
+runtime/win32
 tests/support    platform base
 tests/dos        platform/dos platform
 fuzz             input tests/support

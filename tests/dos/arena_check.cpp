@@ -36,7 +36,7 @@ void say(std::string_view text) { vorlux::dos::writeAll(1, text); }
 
 }  // namespace
 
-int main() {
+int main(int, char**) {
   if (!smallBlocksMerge()) return 1;
   for (int round = 0; round < 1000; ++round) {
     std::string small(100, 's');

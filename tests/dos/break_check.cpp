@@ -26,7 +26,7 @@ vorlux::dos::Vector breakVector() { return vorlux::dos::interruptVector(0x23); }
 
 }  // namespace
 
-int main() {
+int main(int, char**) {
   const vorlux::dos::Vector dosHandler = breakVector();
   vorlux::dos::holdBreak();
   say(breakVector() != dosHandler ? "held\r\n" : "not held\r\n");

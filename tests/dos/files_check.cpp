@@ -198,7 +198,7 @@ void keepAttributes() {
 
 }  // namespace
 
-int main() {
+int main(int, char**) {
   goRoundOtherRuns();
   leaveInputs();
   keepAttributes();

@@ -69,7 +69,7 @@ std::uint8_t raiseCriticalError(std::uint8_t allowed) {
 
 }  // namespace
 
-int main() {
+int main(int, char**) {
   for (std::uint16_t handle = 0; handle < 3; ++handle) vorlux::dos::closeHandle(handle);
   vorlux::prepareProcess();
 

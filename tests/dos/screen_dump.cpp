@@ -14,7 +14,7 @@ constexpr std::uint16_t screenBytes = 80 * 25 * 2;
 
 }  // namespace
 
-int main() {
+int main(int, char**) {
   static std::array<char, screenBytes + 2> dump;
   for (std::uint16_t i = 0; i < screenBytes; ++i) {
     dump[i] = static_cast<char>(vorlux::dos::farByte(videoSegment, i));

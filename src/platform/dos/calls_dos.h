@@ -26,7 +26,7 @@ struct Registers {
 };
 
 // True when DOS reports success (carry clear), for the calls that report
-// through the carry flag; a few (AH=36h) leave it alone. In dos/runtime.cpp:
+// through the carry flag; a few (AH=36h) leave it alone. In runtime/dos/runtime.cpp:
 // one copy of the register shuffle serves every call.
 bool int21(Registers& r) asm("vorlux_int21");
 

@@ -117,9 +117,9 @@ std::uint32_t clockTicks() {
 }
 
 // The DOS steps of replacing one file.
-class DosReplacement final : public ReplacementPrimitives {
+class DosPrimitives final : public ReplacementPrimitives {
  public:
-  DosReplacement(const DosName& target, bool isInput) : target_(target), isInput_(isInput) {
+  DosPrimitives(const DosName& target, bool isInput) : target_(target), isInput_(isInput) {
     const auto separator = target.view().find_last_of("\\/:");
     directoryLength_ = separator == std::string_view::npos ? 0 : separator + 1;
   }
@@ -344,12 +344,12 @@ class DosReplacement final : public ReplacementPrimitives {
 }  // namespace
 
 Replaced replaceDosFile(const DosName& name, bool isInput, std::string_view content) {
-  DosReplacement primitives(name, isInput);
+  DosPrimitives primitives(name, isInput);
   return replaceWhole(primitives, content);
 }
 
 Replaced replaceDosFile(const DosName& name, bool isInput, ContentProducer& content) {
-  DosReplacement primitives(name, isInput);
+  DosPrimitives primitives(name, isInput);
   return replaceWhole(primitives, content);
 }
 
