@@ -15,6 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The native file system as the editions use it.
+using PosixFileSystem = ScratchDirectory;
+
 std::set<std::string> entriesOf(const fs::path& directory) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(directory)) {
@@ -29,7 +32,7 @@ mode_t modeOf(const fs::path& path) {
   return status.st_mode & 07777;
 }
 
-TEST_F(ScratchDirectory, NativeFilesReadOnlyRegularFiles) {
+TEST_F(PosixFileSystem, NativeFilesReadOnlyRegularFiles) {
   makeFile("vorlux.cfg", "line\r\n");
   fs::create_directory("SYSDAT1.DAT");
   ASSERT_EQ(mkfifo("FIFO", 0600), 0);
@@ -48,7 +51,7 @@ TEST_F(ScratchDirectory, NativeFilesReadOnlyRegularFiles) {
   EXPECT_FALSE(files->openForReading("MISSING", file));
 }
 
-TEST_F(ScratchDirectory, ReplacingKeepsTheExistingNameAndMode) {
+TEST_F(PosixFileSystem, ReplacingKeepsTheExistingNameAndMode) {
   makeFile("host/display/number.bbs", "an older and longer screen");
   ASSERT_EQ(chmod("host/display/number.bbs", 0640), 0);
   const auto files = nativeFileSystem();
@@ -59,7 +62,7 @@ TEST_F(ScratchDirectory, ReplacingKeepsTheExistingNameAndMode) {
       << "no second spelling and no temporary left";
 }
 
-TEST_F(ScratchDirectory, ReplacingCreatesAMissingFileButNoDirectory) {
+TEST_F(PosixFileSystem, ReplacingCreatesAMissingFileButNoDirectory) {
   fs::create_directories("host/display");
   const auto files = nativeFileSystem();
   ASSERT_TRUE(files->replaceFile("HOST\\DISPLAY\\NEW.BBS", "screen"));
@@ -69,7 +72,7 @@ TEST_F(ScratchDirectory, ReplacingCreatesAMissingFileButNoDirectory) {
   EXPECT_FALSE(fs::exists("host/NOWHERE"));
 }
 
-TEST_F(ScratchDirectory, ReplacingFollowsASymbolicLink) {
+TEST_F(PosixFileSystem, ReplacingFollowsASymbolicLink) {
   makeFile("screens/real.bbs", "old");
   fs::create_directories("host/display");
   fs::create_symlink("../../screens/real.bbs", "host/display/NUMBER.BBS");
@@ -80,7 +83,7 @@ TEST_F(ScratchDirectory, ReplacingFollowsASymbolicLink) {
   EXPECT_EQ(entriesOf("screens"), std::set<std::string>{"real.bbs"});
 }
 
-TEST_F(ScratchDirectory, ReplacingRefusesProtectedFiles) {
+TEST_F(PosixFileSystem, ReplacingRefusesProtectedFiles) {
   makeFile("host/SYSDAT1.DAT", "host data");
   makeFile("host/display/READONLY.BBS", "kept");
   ASSERT_EQ(chmod("host/display/READONLY.BBS", 0444), 0);
@@ -100,7 +103,7 @@ TEST_F(ScratchDirectory, ReplacingRefusesProtectedFiles) {
             (std::set<std::string>{"READONLY.BBS", "LINKED.BBS", "HARD.BBS"}));
 }
 
-TEST_F(ScratchDirectory, OnlyARegularFileIsReplaced) {
+TEST_F(PosixFileSystem, OnlyARegularFileIsReplaced) {
   fs::create_symlink("/dev/null", "NULL.BBS");
   ASSERT_EQ(mkfifo("FIFO.BBS", 0600), 0);
   fs::create_directory("DIR.BBS");
@@ -117,7 +120,7 @@ TEST_F(ScratchDirectory, OnlyARegularFileIsReplaced) {
   EXPECT_EQ(entriesOf("."), (std::set<std::string>{"NULL.BBS", "FIFO.BBS", "DIR.BBS"}));
 }
 
-TEST_F(ScratchDirectory, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+TEST_F(PosixFileSystem, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   makeFile("NUMBER.BBS", "old");
   const bool replaced = underFileSizeLimit(
       100, [] { return nativeFileSystem()->replaceFile("NUMBER.BBS", std::string(1000, 'x')); });

@@ -30,6 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The POSIX primitives under the common policy, on real files.
+using PosixReplacement = ScratchDirectory;
+
 constexpr uid_t otherUser = 1234;
 constexpr uid_t thirdUser = 1235;
 constexpr gid_t sharedGroup = 100;
@@ -76,7 +79,7 @@ bool runAs(uid_t user, gid_t group, Body body) {
 #define SKIP_UNLESS_ROOT() \
   if (!runningAsRoot()) GTEST_SKIP() << "needs root to hand files to other users"
 
-TEST_F(ScratchDirectory, RootHandsOverTheGroupAndKeepsEveryModeBit) {
+TEST_F(PosixReplacement, RootHandsOverTheGroupAndKeepsEveryModeBit) {
   SKIP_UNLESS_ROOT();
   // (mode, owner, group)
   const struct {
@@ -134,7 +137,7 @@ std::string attribute(const char* path, const char* name) {
   return size < 0 ? std::string("(none)") : std::string(value, static_cast<std::size_t>(size));
 }
 
-TEST_F(ScratchDirectory, AclsAndUserAttributesTravelWithTheScreen) {
+TEST_F(PosixReplacement, AclsAndUserAttributesTravelWithTheScreen) {
   makeFile("NUMBER.BBS", "old");
   ASSERT_EQ(chmod("NUMBER.BBS", 0640), 0);
   const std::string acl = accessAcl();
@@ -149,7 +152,7 @@ TEST_F(ScratchDirectory, AclsAndUserAttributesTravelWithTheScreen) {
   EXPECT_EQ(statusOf("NUMBER.BBS").st_mode & 07777, 0640u);
 }
 
-TEST_F(ScratchDirectory, NodesSharingAGroupReplaceEachOthersScreen) {
+TEST_F(PosixReplacement, NodesSharingAGroupReplaceEachOthersScreen) {
   SKIP_UNLESS_ROOT();
   // A setgid DISPLAY of the nodes' group; the screen is the third node's.
   fs::create_directory("DISPLAY");
@@ -169,7 +172,7 @@ TEST_F(ScratchDirectory, NodesSharingAGroupReplaceEachOthersScreen) {
   EXPECT_EQ(entriesOf("DISPLAY"), std::set<std::string>{"NUMBER.BBS"});
 }
 
-TEST_F(ScratchDirectory, WhatTheGroupAloneReadsIsWrittenInPlace) {
+TEST_F(PosixReplacement, WhatTheGroupAloneReadsIsWrittenInPlace) {
   SKIP_UNLESS_ROOT();
   // The running user is not in the file's group and writes it through an
   // ACL; only the group reads it. A copy in the user's own group would lock
@@ -194,7 +197,7 @@ TEST_F(ScratchDirectory, WhatTheGroupAloneReadsIsWrittenInPlace) {
   EXPECT_EQ(entriesOf("DISPLAY"), std::set<std::string>{"NUMBER.BBS"});
 }
 
-TEST_F(ScratchDirectory, AStrangersSymbolicLinkIsNotFollowed) {
+TEST_F(PosixReplacement, AStrangersSymbolicLinkIsNotFollowed) {
   SKIP_UNLESS_ROOT();
   makeFile("etc/some.conf", "root's file");
   fs::create_directory("DISPLAY");
@@ -210,7 +213,7 @@ TEST_F(ScratchDirectory, AStrangersSymbolicLinkIsNotFollowed) {
 }
 
 // Only what the running user's own killed run could have left is swept.
-TEST_F(ScratchDirectory, StaleTemporariesAreRemovedAndFreshOnesKept) {
+TEST_F(PosixReplacement, StaleTemporariesAreRemovedAndFreshOnesKept) {
   makeFile("NUMBER.BBS", "old");
   makeFile("VLX0A1B2.TMP", "a killed run's");
   makeFile("VLX0A1B3.TMP", "a run writing now");
@@ -232,7 +235,7 @@ TEST_F(ScratchDirectory, StaleTemporariesAreRemovedAndFreshOnesKept) {
   EXPECT_EQ(entriesOf("."), kept);
 }
 
-TEST_F(ScratchDirectory, ALongNameIsStillRenamedOver) {
+TEST_F(PosixReplacement, ALongNameIsStillRenamedOver) {
   const std::string longName(250, 'L');
   makeFile(longName, "old");
   const ino_t before = statusOf(longName.c_str()).st_ino;
@@ -258,7 +261,7 @@ volatile sig_atomic_t oldWhenTerminated = 0;
 
 // A picture takes long to stream, so it is not made to wait for: a killed
 // run leaves no unnamed temporary.
-TEST_F(ScratchDirectory, AStreamedTemporaryHasNoNameAndInterruptsComeAtOnce) {
+TEST_F(PosixReplacement, AStreamedTemporaryHasNoNameAndInterruptsComeAtOnce) {
   makeFile("PICTURE.PNG", "old");
   struct sigaction action {};
   action.sa_handler = [](int) {
@@ -285,7 +288,7 @@ struct NewPicture : ContentProducer {
 
 // Streamed content is never written in place, so where only that would do,
 // the failure names the reason.
-TEST_F(ScratchDirectory, StreamedContentThatNeedsWritingInPlaceFailsWithAReason) {
+TEST_F(PosixReplacement, StreamedContentThatNeedsWritingInPlaceFailsWithAReason) {
   makeFile("PICTURE.PNG", "old");
   fs::create_hard_link("PICTURE.PNG", "OTHER.PNG");
   NewPicture content;
@@ -317,7 +320,7 @@ TEST_F(ScratchDirectory, StreamedContentThatNeedsWritingInPlaceFailsWithAReason)
   EXPECT_EQ(entriesOf("."), std::set<std::string>{"PICTURE.PNG"});
 }
 
-TEST_F(ScratchDirectory, WithoutProcTheTemporaryIsCopiedUnderAName) {
+TEST_F(PosixReplacement, WithoutProcTheTemporaryIsCopiedUnderAName) {
   SKIP_UNLESS_ROOT();
   makeFile("NUMBER.BBS", "old");
   ASSERT_EQ(chown("NUMBER.BBS", otherUser, sharedGroup), 0);
@@ -344,7 +347,7 @@ TEST_F(ScratchDirectory, WithoutProcTheTemporaryIsCopiedUnderAName) {
   EXPECT_EQ(entriesOf("."), std::set<std::string>{"NUMBER.BBS"});
 }
 
-TEST_F(ScratchDirectory, InPlaceReservesFirstAndKeepsOtherNames) {
+TEST_F(PosixReplacement, InPlaceReservesFirstAndKeepsOtherNames) {
   // A second name makes the file be written in place.
   makeFile("NUMBER.BBS", "the old screen");
   fs::create_hard_link("NUMBER.BBS", "OTHER.BBS");
@@ -367,7 +370,7 @@ bool kernelGuardsHardLinks() {
 // A second name for the screen is written in place, so through every name:
 // only a file of the user's own, and only where nobody could have linked
 // someone else's file there.
-TEST_F(ScratchDirectory, AScreenWithOtherNamesIsWrittenOnlyWhenItIsTheUsersOwn) {
+TEST_F(PosixReplacement, AScreenWithOtherNamesIsWrittenOnlyWhenItIsTheUsersOwn) {
   if (!kernelGuardsHardLinks()) GTEST_SKIP() << "the kernel does not guard hard links here";
   makeFile("NUMBER.BBS", "the old screen");
   fs::create_hard_link("NUMBER.BBS", "OTHER.BBS");
@@ -380,7 +383,7 @@ TEST_F(ScratchDirectory, AScreenWithOtherNamesIsWrittenOnlyWhenItIsTheUsersOwn) 
 }
 
 // Two runs writing in place take turns, so their screens never mix.
-TEST_F(ScratchDirectory, AWriterInPlaceWaitsForTheOneBefore) {
+TEST_F(PosixReplacement, AWriterInPlaceWaitsForTheOneBefore) {
   if (!kernelGuardsHardLinks()) GTEST_SKIP() << "the kernel does not guard hard links here";
   makeFile("NUMBER.BBS", "the old screen");
   fs::create_hard_link("NUMBER.BBS", "OTHER.BBS");
