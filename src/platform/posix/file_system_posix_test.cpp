@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The native file system as the editions use it.
-using PosixFileSystem = ScratchDirectory;
+using PosixFiles = ScratchDirectory;
 
 std::set<std::string> entriesOf(const fs::path& directory) {
   std::set<std::string> names;
@@ -32,7 +32,7 @@ mode_t modeOf(const fs::path& path) {
   return status.st_mode & 07777;
 }
 
-TEST_F(PosixFileSystem, NativeFilesReadOnlyRegularFiles) {
+TEST_F(PosixFiles, NativeFilesReadOnlyRegularFiles) {
   makeFile("vorlux.cfg", "line\r\n");
   fs::create_directory("SYSDAT1.DAT");
   ASSERT_EQ(mkfifo("FIFO", 0600), 0);
@@ -51,7 +51,7 @@ TEST_F(PosixFileSystem, NativeFilesReadOnlyRegularFiles) {
   EXPECT_FALSE(files->openForReading("MISSING", file));
 }
 
-TEST_F(PosixFileSystem, ReplacingKeepsTheExistingNameAndMode) {
+TEST_F(PosixFiles, ReplacingKeepsTheExistingNameAndMode) {
   makeFile("host/display/number.bbs", "an older and longer screen");
   ASSERT_EQ(chmod("host/display/number.bbs", 0640), 0);
   const auto files = nativeFileSystem();
@@ -62,7 +62,7 @@ TEST_F(PosixFileSystem, ReplacingKeepsTheExistingNameAndMode) {
       << "no second spelling and no temporary left";
 }
 
-TEST_F(PosixFileSystem, ReplacingCreatesAMissingFileButNoDirectory) {
+TEST_F(PosixFiles, ReplacingCreatesAMissingFileButNoDirectory) {
   fs::create_directories("host/display");
   const auto files = nativeFileSystem();
   ASSERT_TRUE(files->replaceFile("HOST\\DISPLAY\\NEW.BBS", "screen"));
@@ -72,7 +72,7 @@ TEST_F(PosixFileSystem, ReplacingCreatesAMissingFileButNoDirectory) {
   EXPECT_FALSE(fs::exists("host/NOWHERE"));
 }
 
-TEST_F(PosixFileSystem, ReplacingFollowsASymbolicLink) {
+TEST_F(PosixFiles, ReplacingFollowsASymbolicLink) {
   makeFile("screens/real.bbs", "old");
   fs::create_directories("host/display");
   fs::create_symlink("../../screens/real.bbs", "host/display/NUMBER.BBS");
@@ -83,7 +83,7 @@ TEST_F(PosixFileSystem, ReplacingFollowsASymbolicLink) {
   EXPECT_EQ(entriesOf("screens"), std::set<std::string>{"real.bbs"});
 }
 
-TEST_F(PosixFileSystem, ReplacingRefusesProtectedFiles) {
+TEST_F(PosixFiles, ReplacingRefusesProtectedFiles) {
   makeFile("host/SYSDAT1.DAT", "host data");
   makeFile("host/display/READONLY.BBS", "kept");
   ASSERT_EQ(chmod("host/display/READONLY.BBS", 0444), 0);
@@ -103,7 +103,7 @@ TEST_F(PosixFileSystem, ReplacingRefusesProtectedFiles) {
             (std::set<std::string>{"READONLY.BBS", "LINKED.BBS", "HARD.BBS"}));
 }
 
-TEST_F(PosixFileSystem, OnlyARegularFileIsReplaced) {
+TEST_F(PosixFiles, OnlyARegularFileIsReplaced) {
   fs::create_symlink("/dev/null", "NULL.BBS");
   ASSERT_EQ(mkfifo("FIFO.BBS", 0600), 0);
   fs::create_directory("DIR.BBS");
@@ -120,7 +120,7 @@ TEST_F(PosixFileSystem, OnlyARegularFileIsReplaced) {
   EXPECT_EQ(entriesOf("."), (std::set<std::string>{"NULL.BBS", "FIFO.BBS", "DIR.BBS"}));
 }
 
-TEST_F(PosixFileSystem, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+TEST_F(PosixFiles, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   makeFile("NUMBER.BBS", "old");
   const bool replaced = underFileSizeLimit(
       100, [] { return nativeFileSystem()->replaceFile("NUMBER.BBS", std::string(1000, 'x')); });
