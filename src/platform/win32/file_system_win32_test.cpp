@@ -200,6 +200,37 @@ TEST_F(Win32Files, TheSweepRemovesOnlyAKilledRunsOldTemporary) {
   EXPECT_EQ(read("NUMBER.BBS"), "new");
 }
 
+// Between the look and the write another file may take the name: the host
+// data through a link, or any file in place of the one inspected.
+TEST_F(Win32Files, TheFileWrittenInPlaceIsTheOneInspected) {
+  write("SYSDAT1.DAT", "host data");
+  write("NUMBER.BBS", "old screen");
+  write("OTHER.BBS", "another file");
+  const HANDLE input = CreateFileW((root_ / "SYSDAT1.DAT").c_str(), GENERIC_READ, shareAll, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(input, INVALID_HANDLE_VALUE);
+  const std::optional<FileIdentity> inputIdentity = identityOf(input);
+  CloseHandle(input);
+  ASSERT_TRUE(inputIdentity);
+
+  const auto missing = win32Primitives((root_ / "NEW.BBS").wstring(), {*inputIdentity});
+  EXPECT_EQ(missing->inspect().kind, TargetKind::missing);
+  ASSERT_NE(CreateHardLinkW((root_ / "NEW.BBS").c_str(), (root_ / "SYSDAT1.DAT").c_str(), nullptr),
+            0);
+  EXPECT_FALSE(missing->openInPlace()) << "the host data by another name";
+
+  const auto existing = win32Primitives((root_ / "NUMBER.BBS").wstring(), {*inputIdentity});
+  EXPECT_EQ(existing->inspect().kind, TargetKind::regular);
+  ASSERT_NE(MoveFileExW((root_ / "OTHER.BBS").c_str(), (root_ / "NUMBER.BBS").c_str(),
+                        MOVEFILE_REPLACE_EXISTING),
+            0);
+  EXPECT_FALSE(existing->openInPlace()) << "another file than the one inspected";
+  EXPECT_FALSE(existing->failureReason().empty());
+
+  EXPECT_EQ(read("SYSDAT1.DAT"), "host data");
+  EXPECT_EQ(read("NUMBER.BBS"), "another file");
+}
+
 // Windows opens these names as devices wherever they stand.
 TEST(DeviceNames, AreKnownInAnyCaseWithAnyExtension) {
   for (const wchar_t* name :

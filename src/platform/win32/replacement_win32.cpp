@@ -32,7 +32,7 @@ constexpr int replaceAttempts = 10;
 constexpr DWORD replaceWait = 10;  // milliseconds
 
 constexpr std::string_view notAFile = "not a file on disk, so it is not written";
-constexpr std::string_view nameTaken = "another file took its name while it was written";
+constexpr std::string_view nameTaken = "another file took its name meanwhile";
 
 constexpr ULONGLONG staleAge = static_cast<ULONGLONG>(staleTemporaryAge) * 10'000'000;  // 100 ns
 
@@ -168,7 +168,7 @@ SetInformation setInformation() {
   return reinterpret_cast<SetInformation>(kernelFunction("SetFileInformationByHandle"));
 }
 
-// The file the handle is open on; the handle is closed.
+// Deletes the file the handle is open on, and closes the handle.
 void deleteOpenFile(HANDLE file, const std::wstring& path) {
   static const SetInformation set = setInformation();
   if (set) {
