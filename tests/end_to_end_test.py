@@ -870,7 +870,8 @@ class DisplayFaultTest(EndToEndCase):
             edition = EDITIONS[index % 2]
             with self.subTest(edition=edition.name, screen=screen):
                 root = self.scratch()
-                lay_out(root, {"ZELDOR/SYSDAT1.DAT": host_record(edition, 41), "ZELDOR/DISPLAY": None})
+                lay_out(root, {"ZELDOR/SYSDAT1.DAT": host_record(edition, 41),
+                               "ZELDOR/DISPLAY": None})
                 line1 = dos_path(root, "ZELDOR")
                 lay_out(root, {"VORLUX.CFG": config(line1, screen, b"")})
                 written = os.path.join("ZELDOR", "DISPLAY", os.fsdecode(formed(screen)) + ".BBS")
