@@ -857,6 +857,48 @@ class DisplayFaultTest(EndToEndCase):
                     self.assertEqual(stdout, expected_console(
                         edition, progress=(formed(line1), screen, b"42"), failed=True))
 
+    def test_windows_device_names_are_not_written(self):
+        # Windows opens these names as devices in any directory, with any
+        # extension: the screen would go to a port or vanish, and a port held
+        # by XOFF would stop the run. Names that merely look alike are files.
+        if not WINDOWS:
+            self.skipTest("Windows device names only")
+        devices = (b"AUX", b"CON", b"PRN", b"NUL", b"COM1", b"COM9", b"LPT1", b"LPT9",
+                   b"NUL.X", b"com3.bbs", b"lpt2..")
+        files = (b"COM0", b"LPT10", b"CONX", b"NULL", b"XNUL", b"AUX_")
+        cases = [(screen, True) for screen in devices] + [(screen, False) for screen in files]
+        # One edition each, in turn: the editions share this code.
+        for index, (screen, device) in enumerate(cases):
+            edition = EDITIONS[index % 2]
+            with self.subTest(edition=edition.name, screen=screen):
+                root = self.scratch()
+                lay_out(root, {"ZELDOR/SYSDAT1.DAT": host_record(edition, 41),
+                               "ZELDOR/DISPLAY": None})
+                line1 = dos_path(root, "ZELDOR")
+                lay_out(root, {"VORLUX.CFG": config(line1, screen, b"")})
+                written = os.path.join("ZELDOR", "DISPLAY", os.fsdecode(formed(screen)) + ".BBS")
+                stdout = self.launch(edition, root, may_write=[] if device else [written])
+                self.assertEqual(stdout, expected_console(
+                    edition, progress=(formed(line1), formed(screen), b"42"), failed=device))
+                if not device:
+                    self.assert_display(root, written, edition, b"42")
+
+    def test_windows_refuses_what_is_no_file_on_disk(self):
+        # Under Wine a name may lead to a FIFO or a character device: the
+        # open finds out, and nothing is written or waited for.
+        if not WINDOWS:
+            self.skipTest("the Windows file type check")
+        for edition, (name, target) in zip(EDITIONS, (("FIFO", FIFO), ("/dev/null", "/dev/null"))):
+            with self.subTest(edition=edition.name, display_file=name):
+                root = self.scratch()
+                lay_out(root, {"ZELDOR/SYSDAT1.DAT": host_record(edition, 41),
+                               DISPLAY_FILE: target})
+                line1 = dos_path(root, "ZELDOR")
+                lay_out(root, {"VORLUX.CFG": config(line1, b"NUMBER", b"")})
+                stdout = self.launch(edition, root)
+                self.assertEqual(stdout, expected_console(
+                    edition, progress=(formed(line1), b"NUMBER", b"42"), failed=True))
+
     def test_concurrent_runs(self):
         # Same host directory, same counter: every run must end up with the same file.
         if WINDOWS:
@@ -991,6 +1033,29 @@ class ReplacementTest(EndToEndCase):
             self.assertIn(read(root, DISPLAY_FILE), self.SCREENS)
         self.assertEqual(sorted(os.listdir(os.path.join(root, "ZELDOR", "DISPLAY"))),
                          ["NUMBER.BBS"])
+
+    def test_windows_sweep_leaves_another_users_temporary(self):
+        # A killed run's old temporary goes; another user's stays, though
+        # its mode lets anyone delete it. Wine reads a file's owner from
+        # its Unix owner.
+        if not WINDOWS:
+            self.skipTest("the Windows sweep")
+        if os.geteuid() != 0:
+            self.skipTest("giving a file to another user needs root")
+        root = self.scratch()
+        host = standard_host(root, host_record(VORLUX, 41))
+        display = os.path.join(root, "ZELDOR", "DISPLAY")
+        hour_ago = time.time() - 3600
+        for name, owner in (("VLX0A1B2.TMP", 0), ("VLX0A1B3.TMP", 65534)):
+            path = os.path.join(display, name)
+            lay_out(root, {os.path.join("ZELDOR", "DISPLAY", name): b"left by a killed run"})
+            os.chown(path, owner, owner)
+            os.chmod(path, 0o666)
+            os.utime(path, (hour_ago, hour_ago))
+        stdout = self.launch(VORLUX, root,
+                             may_write=[DISPLAY_FILE, "ZELDOR/DISPLAY/VLX0A1B2.TMP"])
+        self.assertEqual(stdout, expected_console(VORLUX, progress=(host, b"NUMBER", b"42")))
+        self.assertEqual(sorted(os.listdir(display)), ["NUMBER.BBS", "VLX0A1B3.TMP"])
 
     def test_a_reader_sees_a_whole_screen_at_any_moment(self):
         if WINDOWS:

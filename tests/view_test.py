@@ -783,6 +783,34 @@ class PictureReplacement(Scratch):
             timeout=TIMEOUT, check=False)
         self.check_kept(limited, path, old, "File too large")
 
+    def run_in(self, directory, *args):
+        return subprocess.run([*RUNNER, VIEW, *args], cwd=directory, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=TIMEOUT, check=False)
+
+    @unittest.skipUnless(WINDOWS, "a name without a folder is the POSIX rule too, long tested")
+    def test_a_picture_named_without_a_folder_is_replaced(self):
+        directory = self.pictures()
+        screen = native_path(self.write("SCREEN.BBS", b"x\r\n"))
+        for _ in range(2):
+            result = self.run_in(directory, "--png", "t.png", screen)
+            self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(os.listdir(directory), ["t.png"])
+        with open(os.path.join(directory, "t.png"), "rb") as file:
+            self.assertEqual(file.read(8), b"\x89PNG\r\n\x1a\n")
+
+    @unittest.skipUnless(WINDOWS, "Windows device names")
+    def test_a_device_name_is_no_picture(self):
+        directory = self.pictures()
+        screen = native_path(self.write("SCREEN.BBS", b"x\r\n"))
+        for name in ("NUL", "com1.png", "Aux.Png", "LPT1"):
+            with self.subTest(picture=name):
+                result = self.run_in(directory, "--png", name, screen)
+                self.assertEqual((result.returncode, result.stdout), (1, b""))
+                self.assertEqual(result.stderr.replace(b"\r\n", b"\n"),
+                                 f"vorlux-view: {name}: not a file on disk, "
+                                 "so it is not written\n".encode())
+        self.assertEqual(os.listdir(directory), [])
+
     def test_a_target_that_is_no_picture_is_refused(self):
         # The arguments swapped: the live screen given as the picture.
         png, _, _ = self.old_picture(self.pictures())

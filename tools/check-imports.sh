@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Fails when a Windows exe needs more than Windows itself ships: an import
-# from a DLL other than KERNEL32 and msvcrt, or, with --xp CC, a KERNEL32
-# function that Windows XP SP3 lacks. Wine exports every function whatever
-# Windows version it reports, so only the import table can tell.
+# from a DLL other than KERNEL32, ADVAPI32 (file owners) and msvcrt, or, with
+# --xp CC, a KERNEL32 or ADVAPI32 function that Windows XP SP3 lacks. Wine
+# exports every function whatever Windows version it reports, so only the
+# import table can tell.
 #
-# The XP test compiles a reference to every KERNEL32 import against the
-# MinGW-w64 headers with _WIN32_WINNT=0x0501: they declare a function only for
-# the Windows versions that have it.
+# The XP test compiles a reference to every KERNEL32 and ADVAPI32 import
+# against the MinGW-w64 headers with _WIN32_WINNT=0x0501: they declare a
+# function only for the Windows versions that have it.
 #
 # Usage: check-imports.sh [--xp CC] OBJDUMP EXE...
 set -euo pipefail
@@ -37,7 +38,7 @@ for exe in "$@"; do
 
   for dll in $(cut -d' ' -f1 "$scratch/imports" | sort -u); do
     case ${dll,,} in
-      kernel32.dll | msvcrt.dll) ;;
+      kernel32.dll | advapi32.dll | msvcrt.dll) ;;
       *)
         echo "$exe: imports $dll, which Windows does not ship" >&2
         status=1
@@ -49,12 +50,14 @@ for exe in "$@"; do
     {
       echo '#define _WIN32_WINNT 0x0501'
       echo '#include <windows.h>'
+      echo '#include <aclapi.h>'
       echo 'const void *const imports[] = {'
-      awk 'tolower($1) == "kernel32.dll" { print "  (const void *)&" $2 "," }' "$scratch/imports"
+      awk 'tolower($1) ~ /^(kernel32|advapi32)\.dll$/ { print "  (const void *)&" $2 "," }' \
+        "$scratch/imports"
       echo '};'
     } >"$scratch/xp.c"
     if ! LC_ALL=C "$xp_cc" -fsyntax-only "$scratch/xp.c" 2>"$scratch/xp.log"; then
-      echo "$exe: imports KERNEL32 functions that Windows XP lacks:" >&2
+      echo "$exe: imports functions that Windows XP lacks:" >&2
       grep -o "'[A-Za-z0-9_]*' undeclared" "$scratch/xp.log" | cut -d"'" -f2 | sort -u >&2 ||
         cat "$scratch/xp.log" >&2
       status=1

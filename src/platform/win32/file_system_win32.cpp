@@ -32,27 +32,11 @@ std::wstring widePath(std::string_view path) {
 FileHandle toFileHandle(HANDLE handle) { return FileHandle{HandleToLong(handle)}; }
 HANDLE toHandle(FileHandle file) { return LongToHandle(file.id); }
 
-bool isDiskFile(HANDLE handle) { return GetFileType(handle) == FILE_TYPE_DISK; }
-
-// Which file a handle is open on, whatever name reached it.
-struct Identity {
-  DWORD volume;
-  DWORD indexHigh;
-  DWORD indexLow;
-  bool operator==(const Identity&) const = default;
-};
-
-std::optional<Identity> identityOf(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION information;
-  if (GetFileInformationByHandle(handle, &information) == 0) return std::nullopt;
-  return Identity{information.dwVolumeSerialNumber, information.nFileIndexHigh,
-                  information.nFileIndexLow};
-}
-
 // Not a directory, a pipe or a device such as CON.
 bool isRegularFile(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION information;
-  return isDiskFile(handle) && GetFileInformationByHandle(handle, &information) != 0 &&
+  return GetFileType(handle) == FILE_TYPE_DISK &&
+         GetFileInformationByHandle(handle, &information) != 0 &&
          (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
@@ -60,7 +44,8 @@ bool isRegularFile(HANDLE handle) {
 // another takes the name as the move spells it, and "NUMBER.BBS" would
 // become the name of "number.bbs".
 std::wstring asSpelledOnDisk(const std::wstring& path) {
-  if (path.find_first_of(L"*?") != std::wstring::npos) return path;  // no name, a pattern
+  // A pattern names no one file; a device is not looked for.
+  if (path.find_first_of(L"*?") != std::wstring::npos || namesDevice(path)) return path;
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW(path.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return path;
@@ -70,23 +55,13 @@ std::wstring asSpelledOnDisk(const std::wstring& path) {
   return path.substr(0, nameStart) + found.cFileName;
 }
 
-// Which file stands at `path`, if any.
-std::optional<Identity> identityOf(const std::wstring& path) {
-  const HANDLE handle = CreateFileW(path.c_str(), 0, shareAll, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  const std::optional<Identity> identity = identityOf(handle);
-  CloseHandle(handle);
-  return identity;
-}
-
 class Win32FileSystem : public FileSystem {
  public:
   bool openForReading(std::string_view path, FileHandle& file) override {
     const HANDLE handle = CreateFileW(widePath(path).c_str(), GENERIC_READ, shareAll, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
-    const std::optional<Identity> identity = identityOf(handle);
+    const std::optional<FileIdentity> identity = identityOf(handle);
     if (!isRegularFile(handle) || !identity) {
       CloseHandle(handle);
       return false;
@@ -107,21 +82,11 @@ class Win32FileSystem : public FileSystem {
   bool close(FileHandle file) override { return CloseHandle(toHandle(file)) != 0; }
 
   bool replaceFile(std::string_view path, std::string_view content) override {
-    const std::wstring wide = asSpelledOnDisk(widePath(path));
-    const bool input = isInput(identityOf(wide));
-    return succeeded(replaceWhole(*win32Primitives(wide, input), content));
+    return succeeded(replaceWhole(*win32Primitives(asSpelledOnDisk(widePath(path)), inputs_), content));
   }
 
  private:
-  bool isInput(const std::optional<Identity>& identity) const {
-    if (!identity) return false;
-    for (const Identity& input : inputs_) {
-      if (input == *identity) return true;
-    }
-    return false;
-  }
-
-  std::vector<Identity> inputs_;
+  std::vector<FileIdentity> inputs_;
 };
 
 }  // namespace

@@ -1,3 +1,4 @@
+// The Windows files and their replacement, on real files in a scratch folder.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -6,8 +7,10 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/native.h"
+#include "platform/win32/replacement_win32.h"
 
 namespace vorlux {
 namespace {
@@ -56,7 +59,30 @@ class Win32Files : public testing::Test {
                        FILE_ATTRIBUTE_NORMAL, nullptr);
   }
 
+  // Sets the file's last write `seconds` away from now, into the past when
+  // negative.
+  void age(const fs::path& file, long long seconds) const {
+    const HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, shareAll, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
+    time.QuadPart += seconds * 10'000'000;  // in 100 ns
+    const FILETIME when{time.LowPart, time.HighPart};
+    EXPECT_NE(SetFileTime(handle, nullptr, nullptr, &when), 0);
+    CloseHandle(handle);
+  }
+
+  static constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   fs::path root_;
+};
+
+// Content for the streamed replacement, as vorlux-view writes a picture.
+struct Bytes : ContentProducer {
+  explicit Bytes(std::string_view bytes) : bytes(bytes) {}
+  bool produce(ByteSink& sink) override { return sink.write(bytes); }
+  std::string_view bytes;
 };
 
 TEST_F(Win32Files, ReplacesTheFileWholeUnderItsOwnSpelling) {
@@ -128,30 +154,152 @@ TEST_F(Win32Files, HiddenAndSystemAttributesAreKeptAndArchiveIsSet) {
   }
 }
 
-TEST_F(Win32Files, AKilledRunsTemporaryIsRemovedOnceItIsOld) {
+// Only what a killed run of this user could have left goes: a plain file
+// with no other name, not written for 15 minutes, that no run holds open.
+TEST_F(Win32Files, TheSweepRemovesOnlyAKilledRunsOldTemporary) {
+  const long long hour = 3600;
+  const struct {
+    const char* what;
+    const wchar_t* name;
+    long long age;
+    bool removed;
+  } cases[] = {
+      {"a killed run's", L"VLX0A1B2.TMP", -hour, true},
+      {"a run writing now", L"VLX0A1B3.TMP", 0, false},
+      {"just short of stale", L"VLX0A1B4.TMP", -14 * 60, false},
+      {"dated in the future", L"VLX0A1B5.TMP", hour, false},
+      {"with a second name", L"VLX0A1B6.TMP", -hour, false},
+      {"a directory", L"VLX0A1B7.TMP", -hour, false},
+      {"held open by a live run", L"VLX0A1B8.TMP", -hour, false},
+      // Narrowed, this name would be a temporary's (U+0133 to '3').
+      {"a lookalike name", L"VLX0A1B\u0133.TMP", -hour, false},
+      {"another pattern", L"VLX0A1BG.TMP", -hour, false},
+  };
   write("NUMBER.BBS", "old screen");
-  write("VLX0A1B2.TMP", "a killed run's");
-  write("VLX0A1B3.TMP", "a run writing now");
-  // Narrowed, this name would be the fresh temporary's (U+0133 to '3').
-  const fs::path lookalike = root_ / L"VLX0A1B\u0133.TMP";
-  std::ofstream(lookalike) << "not a temporary's name";
-  for (const fs::path& old : {root_ / "VLX0A1B2.TMP", lookalike}) {
-    const HANDLE file = CreateFileW(old.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
-    time.QuadPart -= 3600ull * 10'000'000;  // an hour, in 100 ns
-    const FILETIME hourAgo{time.LowPart, time.HighPart};
-    EXPECT_NE(SetFileTime(file, nullptr, nullptr, &hourAgo), 0);
-    CloseHandle(file);
+  for (const auto& c : cases) {
+    const fs::path file = root_ / c.name;
+    if (std::string_view(c.what) == "a directory") {
+      ASSERT_TRUE(fs::create_directory(file));
+    } else {
+      std::ofstream(file) << c.what;
+    }
+    age(file, c.age);
   }
+  ASSERT_NE(CreateHardLinkW((root_ / "LINK.TXT").c_str(), (root_ / L"VLX0A1B6.TMP").c_str(),
+                            nullptr),
+            0);
+  age(root_ / L"VLX0A1B6.TMP", -hour);
+  const HANDLE live = CreateFileW((root_ / L"VLX0A1B8.TMP").c_str(), GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(live, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(nativeFileSystem()->replaceFile(path("NUMBER.BBS"), "new"));
-  EXPECT_FALSE(fs::exists(root_ / "VLX0A1B2.TMP"));
-  EXPECT_TRUE(fs::exists(root_ / "VLX0A1B3.TMP"));
-  EXPECT_TRUE(fs::exists(lookalike));
+  CloseHandle(live);
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs::exists(root_ / c.name), !c.removed) << c.what;
+  }
   EXPECT_EQ(read("NUMBER.BBS"), "new");
+}
+
+// Between the look and the write another file may take the name: the host
+// data through a link, or any file in place of the one inspected.
+TEST_F(Win32Files, TheFileWrittenInPlaceIsTheOneInspected) {
+  write("SYSDAT1.DAT", "host data");
+  write("NUMBER.BBS", "old screen");
+  write("OTHER.BBS", "another file");
+  const HANDLE input = CreateFileW((root_ / "SYSDAT1.DAT").c_str(), GENERIC_READ, shareAll, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(input, INVALID_HANDLE_VALUE);
+  const std::optional<FileIdentity> inputIdentity = identityOf(input);
+  CloseHandle(input);
+  ASSERT_TRUE(inputIdentity);
+
+  const auto missing = win32Primitives((root_ / "NEW.BBS").wstring(), {*inputIdentity});
+  EXPECT_EQ(missing->inspect().kind, TargetKind::missing);
+  ASSERT_NE(CreateHardLinkW((root_ / "NEW.BBS").c_str(), (root_ / "SYSDAT1.DAT").c_str(), nullptr),
+            0);
+  EXPECT_FALSE(missing->openInPlace()) << "the host data by another name";
+
+  const auto existing = win32Primitives((root_ / "NUMBER.BBS").wstring(), {*inputIdentity});
+  EXPECT_EQ(existing->inspect().kind, TargetKind::regular);
+  ASSERT_NE(MoveFileExW((root_ / "OTHER.BBS").c_str(), (root_ / "NUMBER.BBS").c_str(),
+                        MOVEFILE_REPLACE_EXISTING),
+            0);
+  EXPECT_FALSE(existing->openInPlace()) << "another file than the one inspected";
+  EXPECT_FALSE(existing->failureReason().empty());
+
+  EXPECT_EQ(read("SYSDAT1.DAT"), "host data");
+  EXPECT_EQ(read("NUMBER.BBS"), "another file");
+}
+
+// Windows opens these names as devices wherever they stand.
+TEST(DeviceNames, AreKnownInAnyCaseWithAnyExtension) {
+  for (const wchar_t* name :
+       {L"CON", L"prn", L"Aux", L"NUL", L"COM1", L"com9", L"LPT1", L"LPT9", L"NUL.BBS",
+        L"nul.tar.gz", L"C:\\ZELDOR\\DISPLAY\\COM1.BBS", L"DISPLAY/AUX", L"C:NUL", L"NUL .BBS",
+        L"COM1:", L"LPT2..", L"COM\u00B9", L"LPT\u00B3.TXT"}) {
+    EXPECT_TRUE(namesDevice(name)) << fs::path(name).string();
+  }
+  for (const wchar_t* name :
+       {L"COM0", L"LPT10", L"CONX", L"NULL", L"XNUL.BBS", L"AUX_", L"NUMBER.BBS", L"NUL\\X.BBS",
+        L"C:\\CON\\NUMBER.BBS", L"COM", L".NUL", L"COM\u00B4", L""}) {
+    EXPECT_FALSE(namesDevice(name)) << fs::path(name).string();
+  }
+}
+
+// Nothing is opened by such a name: the open of a port may wait for the line.
+TEST_F(Win32Files, ADeviceOrDirectoryIsNeverWritten) {
+  ASSERT_TRUE(fs::create_directory(root_ / "PICTURE.PNG"));
+  for (const std::string name : {"NUL", "COM1.PNG", "lpt1.png", "AUX", "PICTURE.PNG"}) {
+    SCOPED_TRACE(name);
+    Bytes content("picture");
+    std::string reason;
+    EXPECT_EQ(replaceNativeFile(path(name), content, reason), Replaced::refused);
+    EXPECT_FALSE(reason.empty());
+    EXPECT_FALSE(nativeFileSystem()->replaceFile(path(name), "screen"));
+  }
+  EXPECT_EQ(names(), std::set<std::string>{"PICTURE.PNG"});
+}
+
+// ReplaceFileW refuses a name without a folder; the current directory is
+// meant.
+TEST_F(Win32Files, AFileNamedWithoutAFolderIsReplaced) {
+  wchar_t previous[MAX_PATH];
+  ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, previous), 0u);
+  ASSERT_NE(SetCurrentDirectoryW(root_.c_str()), 0);
+  for (const std::string_view picture : {"first", "second"}) {
+    Bytes content(picture);
+    std::string reason;
+    EXPECT_EQ(replaceNativeFile("T.PNG", content, reason), Replaced::renamed) << reason;
+  }
+  SetCurrentDirectoryW(previous);
+  EXPECT_EQ(read("T.PNG"), "second");
+  EXPECT_EQ(names(), std::set<std::string>{"T.PNG"});
+}
+
+// A file with two names is written in place. A second writer in place
+// waits for the first, while readers read on.
+TEST_F(Win32Files, WritersInPlaceTakeTurnsAndReadersNeverWait) {
+  write("NUMBER.BBS", "old screen");
+  ASSERT_NE(CreateHardLinkW((root_ / "OTHER.BBS").c_str(), (root_ / "NUMBER.BBS").c_str(), nullptr),
+            0);
+  const HANDLE writer = CreateFileW((root_ / "NUMBER.BBS").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  OVERLAPPED turn{};
+  turn.Offset = static_cast<DWORD>(inPlaceTurnOffset);
+  turn.OffsetHigh = static_cast<DWORD>(inPlaceTurnOffset >> 32);
+  ASSERT_NE(LockFileEx(writer, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &turn), 0);
+
+  bool replaced = false;
+  std::thread second([&] { replaced = nativeFileSystem()->replaceFile(path("NUMBER.BBS"), "new"); });
+  Sleep(500);
+  EXPECT_EQ(read("NUMBER.BBS"), "old screen") << "written during another writer's turn";
+  UnlockFileEx(writer, 0, 1, 0, &turn);
+  second.join();
+  CloseHandle(writer);
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(read("OTHER.BBS"), "new");
+  EXPECT_EQ(names(), (std::set<std::string>{"NUMBER.BBS", "OTHER.BBS"}));
 }
 
 }  // namespace

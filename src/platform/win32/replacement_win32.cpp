@@ -1,13 +1,17 @@
 // The Windows primitives under the replacement policy: a temporary moved over
 // the file with ReplaceFileW (which keeps its security), the Hidden and
 // System attributes carried over, and a short retry while the host holds the
-// file open. Only calls that Windows XP has, or looked up at run time.
+// file open. Only files on disk are written: a device could take the screen
+// or stop the run. Writers in place take turns. Only calls that Windows XP
+// has, or looked up at run time.
 #include "platform/win32/replacement_win32.h"
 
+#include <aclapi.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/native.h"
 
@@ -27,7 +31,26 @@ constexpr int maxTemporaryAttempts = 100;
 constexpr int replaceAttempts = 10;
 constexpr DWORD replaceWait = 10;  // milliseconds
 
+constexpr std::string_view notAFile = "not a file on disk, so it is not written";
+constexpr std::string_view nameTaken = "another file took its name meanwhile";
+
+constexpr ULONGLONG staleAge = static_cast<ULONGLONG>(staleTemporaryAge) * 10'000'000;  // 100 ns
+
 bool isDiskFile(HANDLE handle) { return GetFileType(handle) == FILE_TYPE_DISK; }
+
+// What the handle is open on, when that is a file on disk and not a directory.
+std::optional<BY_HANDLE_FILE_INFORMATION> diskFileInformation(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!isDiskFile(handle) || GetFileInformationByHandle(handle, &information) == 0 ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::nullopt;
+  }
+  return information;
+}
+
+FileIdentity identityIn(const BY_HANDLE_FILE_INFORMATION& information) {
+  return {information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
+}
 
 bool writeAll(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -45,6 +68,19 @@ bool seek(HANDLE handle, std::size_t offset) {
   LARGE_INTEGER position;
   position.QuadPart = static_cast<LONGLONG>(offset);
   return SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) != 0;
+}
+
+// The path from the root: ReplaceFileW refuses a file named without a folder
+// ("t.png": "The directory name is invalid"), and the temporary must go in
+// the file's own folder.
+std::wstring fullPath(const std::wstring& path) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  return full;
 }
 
 // The directory a path names its file in, as the path spells it.
@@ -89,6 +125,25 @@ ULONGLONG fileTimeValue(const FILETIME& time) {
   return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
+OVERLAPPED turnByte() {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(inPlaceTurnOffset);
+  at.OffsetHigh = static_cast<DWORD>(inPlaceTurnOffset >> 32);
+  return at;
+}
+
+// Waits while another writer in place has its turn.
+bool takeTurn(HANDLE file) {
+  OVERLAPPED at = turnByte();
+  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != 0;
+}
+
+// Closing the handle would end the turn too, but only when Windows gets to it.
+void endTurn(HANDLE file) {
+  OVERLAPPED at = turnByte();
+  UnlockFileEx(file, 0, 1, 0, &at);
+}
+
 // Interrupts wait in the console's handler thread until they are released,
 // then take their usual course.
 HANDLE interruptsReleased = nullptr;
@@ -98,71 +153,174 @@ BOOL WINAPI holdInterrupt(DWORD) {
   return FALSE;
 }
 
-// Reserving space without changing the size needs SetFileInformationByHandle,
-// which XP lacks: there the old bytes are put back after a failed write.
+// A KERNEL32 function that XP lacks, or null there.
+void* kernelFunction(const char* name) {
+  const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  return kernel ? reinterpret_cast<void*>(GetProcAddress(kernel, name)) : nullptr;
+}
+
+// Reserving space without changing the size and deleting an open file need
+// SetFileInformationByHandle: on XP the old bytes are put back after a
+// failed write instead, and a file is deleted by its name.
 using SetInformation = BOOL(WINAPI*)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
 
 SetInformation setInformation() {
-  const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  return kernel ? reinterpret_cast<SetInformation>(
-                      reinterpret_cast<void*>(GetProcAddress(kernel, "SetFileInformationByHandle")))
-                : nullptr;
+  return reinterpret_cast<SetInformation>(kernelFunction("SetFileInformationByHandle"));
+}
+
+// Deletes the file the handle is open on, and closes the handle.
+void deleteOpenFile(HANDLE file, const std::wstring& path) {
+  static const SetInformation set = setInformation();
+  if (set) {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    set(file, FileDispositionInfo, &disposition, sizeof disposition);
+    CloseHandle(file);
+    return;
+  }
+  CloseHandle(file);
+  DeleteFileW(path.c_str());
+}
+
+std::vector<BYTE> tokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind) {
+  DWORD size = 0;
+  GetTokenInformation(token, kind, nullptr, 0, &size);
+  std::vector<BYTE> information(size);
+  if (size == 0 || GetTokenInformation(token, kind, information.data(), size, &size) == 0) {
+    information.clear();
+  }
+  return information;
+}
+
+// Who the files of the running user belong to: the user, or the owner that
+// new files get (an administrator's go to the Administrators group).
+class RunnerOwners {
+ public:
+  RunnerOwners() {
+    HANDLE token;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == 0) return;
+    user_ = tokenInformation(token, TokenUser);
+    owner_ = tokenInformation(token, TokenOwner);
+    CloseHandle(token);
+  }
+
+  // The handle needs READ_CONTROL.
+  bool own(HANDLE file) const {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                        nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+      return false;
+    }
+    const PSID user =
+        user_.empty() ? nullptr : reinterpret_cast<const TOKEN_USER*>(user_.data())->User.Sid;
+    const PSID newFiles =
+        owner_.empty() ? nullptr : reinterpret_cast<const TOKEN_OWNER*>(owner_.data())->Owner;
+    const bool owned =
+        owner && ((user && EqualSid(owner, user)) || (newFiles && EqualSid(owner, newFiles)));
+    LocalFree(descriptor);
+    return owned;
+  }
+
+ private:
+  std::vector<BYTE> user_;
+  std::vector<BYTE> owner_;
+};
+
+// FAT keeps no owners: every file there reads as everyone's. XP cannot
+// tell, so there the owner is always asked.
+bool keepsOwners(HANDLE file) {
+  using VolumeInformation =
+      BOOL(WINAPI*)(HANDLE, LPWSTR, DWORD, LPDWORD, LPDWORD, LPDWORD, LPWSTR, DWORD);
+  static const auto query =
+      reinterpret_cast<VolumeInformation>(kernelFunction("GetVolumeInformationByHandleW"));
+  DWORD flags = 0;
+  if (!query || query(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) == 0) return true;
+  return (flags & FILE_PERSISTENT_ACLS) != 0;
+}
+
+// What a killed run of this user could have left: a plain file with no other
+// name, not written for a while.
+bool isStaleTemporary(HANDLE file, ULONGLONG now) {
+  const std::optional<BY_HANDLE_FILE_INFORMATION> information = diskFileInformation(file);
+  return information && (information->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+         information->nNumberOfLinks == 1 &&
+         fileTimeValue(information->ftLastWriteTime) + staleAge < now;
 }
 
 class Win32Primitives : public ReplacementPrimitives {
  public:
-  Win32Primitives(std::wstring path, bool isInput)
-      : path_(std::move(path)), directory_(directoryOf(path_)), isInput_(isInput) {}
+  // The device is told by the name as given: the full path of "NUL.BBS" is
+  // "\\.\NUL".
+  Win32Primitives(std::wstring path, std::vector<FileIdentity> inputs)
+      : device_(namesDevice(path)),
+        path_(fullPath(path)),
+        directory_(directoryOf(path_)),
+        inputs_(std::move(inputs)) {}
 
   ~Win32Primitives() override {
     if (temporaryHandle_ != INVALID_HANDLE_VALUE) CloseHandle(temporaryHandle_);
     if (inPlaceHandle_ != INVALID_HANDLE_VALUE) CloseHandle(inPlaceHandle_);
   }
 
+  // Nothing is opened by a device's name: opening a serial port may wait
+  // for the line.
   TargetInfo inspect() override {
     TargetInfo info;
+    if (device_) return refuse(info, notAFile);
     attributes_ = GetFileAttributesW(path_.c_str());
     if (attributes_ == INVALID_FILE_ATTRIBUTES) {
-      // Something the attributes do not tell about is written as before.
       const DWORD error = GetLastError();
       if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-        info.kind = TargetKind::other;
+        failed();
+        info.kind = TargetKind::refused;
       }
       return info;
     }
-    info.kind = TargetKind::other;
-    info.readOnly = (attributes_ & FILE_ATTRIBUTE_READONLY) != 0;
-    info.isInput = isInput_;
     const HANDLE handle = CreateFileW(path_.c_str(), 0, shareAll, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return info;
-    BY_HANDLE_FILE_INFORMATION information;
-    if (isDiskFile(handle) && GetFileInformationByHandle(handle, &information) != 0 &&
-        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      info.kind = TargetKind::regular;
-      info.linkCount = information.nNumberOfLinks;
+    if (handle == INVALID_HANDLE_VALUE) {
+      failed();
+      info.kind = TargetKind::refused;
+      return info;
     }
+    const std::optional<BY_HANDLE_FILE_INFORMATION> information = diskFileInformation(handle);
     CloseHandle(handle);
+    if (!information) return refuse(info, notAFile);
+    identity_ = identityIn(*information);
+    info.kind = TargetKind::regular;
+    info.linkCount = information->nNumberOfLinks;
+    info.isInput = isInput(*identity_);
+    info.readOnly = (attributes_ & FILE_ATTRIBUTE_READONLY) != 0;
     if (info.readOnly) error_ = ERROR_ACCESS_DENIED;
     return info;
   }
 
+  // Each candidate is checked on a handle that lets no one rename or delete
+  // it meanwhile, and deleted through that handle. A live run's temporary
+  // is open without sharing and cannot be opened at all.
   void removeStaleTemporaries() override {
     WIN32_FIND_DATAW found;
     const HANDLE search = FindFirstFileW(inDirectory(directory_, "VLX?????.TMP").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
-    const ULONGLONG staleAge = static_cast<ULONGLONG>(staleTemporaryAge) * 10'000'000;  // 100 ns
+    const RunnerOwners runner;
     do {
       // '?' matches any letter: a name outside ASCII would narrow to
       // another file's.
       const std::wstring_view wide = found.cFileName;
       if (std::any_of(wide.begin(), wide.end(), [](wchar_t c) { return c >= 0x80; })) continue;
       const std::string name(wide.begin(), wide.end());
-      if (isTemporaryName(name) && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-          fileTimeValue(now) - fileTimeValue(found.ftLastWriteTime) > staleAge) {
-        DeleteFileW(inDirectory(directory_, name).c_str());
+      if (!isTemporaryName(name)) continue;
+      const std::wstring path = inDirectory(directory_, name);
+      const HANDLE file = CreateFileW(path.c_str(), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      if (file == INVALID_HANDLE_VALUE) continue;
+      if (isStaleTemporary(file, fileTimeValue(now)) && (!keepsOwners(file) || runner.own(file))) {
+        deleteOpenFile(file, path);
+      } else {
+        CloseHandle(file);
       }
     } while (FindNextFileW(search, &found) != 0);
     FindClose(search);
@@ -211,8 +369,7 @@ class Win32Primitives : public ReplacementPrimitives {
   }
 
   bool closeTemporary() override {
-    const HANDLE handle = temporaryHandle_;
-    temporaryHandle_ = INVALID_HANDLE_VALUE;
+    const HANDLE handle = std::exchange(temporaryHandle_, INVALID_HANDLE_VALUE);
     return CloseHandle(handle) != 0 || failed();
   }
 
@@ -235,21 +392,28 @@ class Win32Primitives : public ReplacementPrimitives {
   }
 
   // Opening the existing file keeps its name, its attributes and its
-  // directory entry, as DOS did.
+  // directory entry, as DOS did. The file must still be the one inspected,
+  // and the turn lasts until it is closed.
   bool openInPlace() override {
     inPlaceHandle_ = CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, shareAll, nullptr,
                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    // A device such as NUL may take writing only.
-    if (inPlaceHandle_ == INVALID_HANDLE_VALUE) {
-      inPlaceHandle_ = CreateFileW(path_.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (inPlaceHandle_ != INVALID_HANDLE_VALUE && isDiskFile(inPlaceHandle_)) {
-        CloseHandle(inPlaceHandle_);
-        inPlaceHandle_ = INVALID_HANDLE_VALUE;
-        SetLastError(ERROR_ACCESS_DENIED);
-      }
+    if (inPlaceHandle_ == INVALID_HANDLE_VALUE) return failed();
+    const std::optional<BY_HANDLE_FILE_INFORMATION> information =
+        diskFileInformation(inPlaceHandle_);
+    std::string_view refusal;
+    if (!information) {
+      refusal = notAFile;
+    } else if ((identity_ && identityIn(*information) != *identity_) ||
+               isInput(identityIn(*information))) {
+      refusal = nameTaken;
+    } else if (!takeTurn(inPlaceHandle_)) {
+      failed();
+    } else {
+      return true;
     }
-    return inPlaceHandle_ != INVALID_HANDLE_VALUE || failed();
+    if (!refusal.empty()) refusal_ = refusal;
+    CloseHandle(std::exchange(inPlaceHandle_, INVALID_HANDLE_VALUE));
+    return false;
   }
 
   bool readInPlace(std::size_t length, std::string_view& head, std::size_t& size) override {
@@ -288,22 +452,21 @@ class Win32Primitives : public ReplacementPrimitives {
   }
 
   bool writeInPlace(std::size_t offset, std::string_view bytes) override {
-    if (isDiskFile(inPlaceHandle_) && !seek(inPlaceHandle_, offset)) return failed();
-    return writeAll(inPlaceHandle_, bytes) || failed();
+    return (seek(inPlaceHandle_, offset) && writeAll(inPlaceHandle_, bytes)) || failed();
   }
 
   bool truncateInPlace(std::size_t length) override {
-    if (!isDiskFile(inPlaceHandle_)) return true;
     return (seek(inPlaceHandle_, length) && SetEndOfFile(inPlaceHandle_) != 0) || failed();
   }
 
   bool closeInPlace() override {
-    const HANDLE handle = inPlaceHandle_;
-    inPlaceHandle_ = INVALID_HANDLE_VALUE;
+    const HANDLE handle = std::exchange(inPlaceHandle_, INVALID_HANDLE_VALUE);
+    endTurn(handle);
     return CloseHandle(handle) != 0 || failed();
   }
 
   std::string_view failureReason() const override {
+    if (!refusal_.empty()) return refusal_;
     if (error_ == 0) return {};
     char text[256];
     const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -322,22 +485,68 @@ class Win32Primitives : public ReplacementPrimitives {
     return false;
   }
 
-  std::wstring path_;
-  std::wstring directory_;
-  bool isInput_;
+  TargetInfo refuse(TargetInfo info, std::string_view refusal) {
+    refusal_ = refusal;
+    info.kind = TargetKind::refused;
+    return info;
+  }
+
+  bool isInput(const FileIdentity& identity) const {
+    return std::find(inputs_.begin(), inputs_.end(), identity) != inputs_.end();
+  }
+
+  const bool device_;
+  const std::wstring path_;
+  const std::wstring directory_;
+  const std::vector<FileIdentity> inputs_;
   DWORD attributes_ = INVALID_FILE_ATTRIBUTES;
+  std::optional<FileIdentity> identity_;  // of the file inspected, if there was one
   std::wstring temporary_;
   HANDLE temporaryHandle_ = INVALID_HANDLE_VALUE;
   HANDLE inPlaceHandle_ = INVALID_HANDLE_VALUE;
   std::string head_;  // what readInPlace read
   DWORD error_ = 0;
+  std::string_view refusal_;  // why the file is not written, where the OS did not say
   mutable std::string reason_;
 };
 
+bool equalsAsciiCaseless(std::wstring_view text, std::wstring_view upper) {
+  return text.size() == upper.size() &&
+         std::equal(text.begin(), text.end(), upper.begin(), [](wchar_t c, wchar_t u) {
+           return (c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c) == u;
+         });
+}
+
 }  // namespace
 
-std::unique_ptr<ReplacementPrimitives> win32Primitives(std::wstring path, bool isInput) {
-  return std::make_unique<Win32Primitives>(std::move(path), isInput);
+std::optional<FileIdentity> identityOf(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (GetFileInformationByHandle(handle, &information) == 0) return std::nullopt;
+  return identityIn(information);
+}
+
+// As Windows reads a name: trailing colons go, the device name ends at the
+// first dot or colon, blanks before that go too ("NUL .BBS", "COM1:").
+// Windows 10 also reads the superscript digits as COM and LPT numbers.
+bool namesDevice(std::wstring_view path) {
+  while (!path.empty() && path.back() == L':') path.remove_suffix(1);
+  const auto separator = path.find_last_of(L"\\/:");
+  std::wstring_view name = path.substr(separator == std::wstring_view::npos ? 0 : separator + 1);
+  name = name.substr(0, name.find(L'.'));
+  while (!name.empty() && name.back() == L' ') name.remove_suffix(1);
+  if (name.size() == 3) {
+    return equalsAsciiCaseless(name, L"CON") || equalsAsciiCaseless(name, L"PRN") ||
+           equalsAsciiCaseless(name, L"AUX") || equalsAsciiCaseless(name, L"NUL");
+  }
+  const std::wstring_view portDigits = L"123456789\u00B9\u00B2\u00B3";
+  return name.size() == 4 && portDigits.find(name[3]) != std::wstring_view::npos &&
+         (equalsAsciiCaseless(name.substr(0, 3), L"COM") ||
+          equalsAsciiCaseless(name.substr(0, 3), L"LPT"));
+}
+
+std::unique_ptr<ReplacementPrimitives> win32Primitives(std::wstring path,
+                                                       std::vector<FileIdentity> inputs) {
+  return std::make_unique<Win32Primitives>(std::move(path), std::move(inputs));
 }
 
 Replaced replaceNativeFile(const std::string& path, ContentProducer& content, std::string& reason) {
@@ -345,7 +554,7 @@ Replaced replaceNativeFile(const std::string& path, ContentProducer& content, st
       MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
-  const auto primitives = win32Primitives(wide, false);
+  const auto primitives = win32Primitives(wide, {});
   const Replaced replaced = replaceWhole(*primitives, content);
   if (!succeeded(replaced)) reason = primitives->failureReason();
   return replaced;

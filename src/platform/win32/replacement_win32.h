@@ -1,14 +1,41 @@
 // The Windows replacement primitives, for the file system of this folder.
 #pragma once
 
+#include <windows.h>
+
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/replacement.h"
 
 namespace vorlux {
 
-// `path` is used as it is spelled; `isInput` says it is a file the run reads.
-std::unique_ptr<ReplacementPrimitives> win32Primitives(std::wstring path, bool isInput);
+// Which file a handle is open on, whatever name reached it.
+struct FileIdentity {
+  DWORD volume;
+  DWORD indexHigh;
+  DWORD indexLow;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identityOf(HANDLE handle);
+
+// Writers in place lock this byte while they write, far past the end of any
+// file, so that they take turns while readers, who read below it, never
+// wait. Every build must lock the same byte.
+constexpr ULONGLONG inPlaceTurnOffset = 1ull << 62;
+
+// Whether the last name of `path` is one that Windows opens as a device
+// wherever it stands: CON, PRN, AUX, NUL, COM1 to COM9 or LPT1 to LPT9, in
+// any case, with or without an extension ("NUL.BBS").
+bool namesDevice(std::wstring_view path);
+
+// `path` is used as it is spelled; `inputs` are the files the run reads,
+// which are never written whatever name reaches them.
+std::unique_ptr<ReplacementPrimitives> win32Primitives(std::wstring path,
+                                                       std::vector<FileIdentity> inputs);
 
 }  // namespace vorlux
