@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/fake_primitives.h"
 
@@ -137,13 +138,13 @@ TEST(ReplaceWhole, EachStepFailingInTurn) {
     EXPECT_FALSE(primitives.temporary) << "a temporary is left";
     EXPECT_EQ(primitives.holds, 0) << "interrupts are still held";
     EXPECT_TRUE(primitives.heldThroughout);
-    EXPECT_EQ(primitives.staleRemoved, c.replaced != Replaced::refused);
+    EXPECT_EQ(primitives.swept, c.replaced != Replaced::refused);
   }
 }
 
 TEST(ReplaceWhole, InPlaceReservesBeforeWritingAndPutsTheOldBytesBack) {
   FakePrimitives primitives;
-  primitives.target = oldFile;
+  primitives.target.emplace(oldFile);
   primitives.failCall(PrimitiveCall::makeTemporary);
   primitives.failCall(PrimitiveCall::reserveInPlace);
   EXPECT_EQ(replaceWhole(primitives, newScreen), Replaced::failed);
@@ -234,6 +235,73 @@ TEST(ReplaceWhole, InterruptsWaitOnlyOnceSomethingCouldBeLeft) {
     EXPECT_TRUE(primitives.heldThroughout) << "the rename was not held";
     EXPECT_EQ(primitives.holds, 0);
   }
+}
+
+// A sweep removes only what a killed run of the running user's could have
+// left: a temporary's name, old, and the user's own plain file.
+TEST(ReplaceWhole, TheSweepRemovesOnlyTheRunnersOldTemporaries) {
+  const long old = staleTemporaryAge + 1;
+  const struct {
+    LeftFile file;
+    bool removed;
+  } cases[] = {
+      {{"VLX0A1B2.TMP", old, true}, true},
+      {{"VLX0A1B2.TMP", staleTemporaryAge, true}, false},  // a run may still be writing it
+      {{"VLX0A1B2.TMP", -old, true}, false},               // dated later than now
+      {{"VLX0A1B2.TMP", old, false}, false},  // another user's, or a file with other names
+      {{"VLX0A1B2.BBS", old, true}, false},
+      {{"VLX0A1BG.TMP", old, true}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.name);
+    FakePrimitives primitives;
+    primitives.target = oldFile;
+    primitives.leftFiles = {c.file};
+    EXPECT_EQ(replaceWhole(primitives, newScreen), Replaced::renamed);
+    EXPECT_EQ(primitives.removed.size(), c.removed ? 1u : 0u);
+  }
+}
+
+// A name another file has is passed over for the next; any other failure
+// ends the search, and so do a hundred names taken.
+TEST(ReplaceWhole, ATemporaryTakesTheFirstFreeName) {
+  FakePrimitives beside;
+  beside.target = oldFile;
+  beside.takenNames = {temporaryName(0x1234), temporaryName(0x1235)};
+  EXPECT_EQ(replaceWhole(beside, newScreen), Replaced::renamed);
+  EXPECT_EQ(beside.triedNames, (std::vector<std::string>{temporaryName(0x1234),
+                                                         temporaryName(0x1235),
+                                                         temporaryName(0x1236)}));
+
+  FakePrimitives crowded;
+  crowded.target = oldFile;
+  for (unsigned long unique = 0x1234; unique < 0x1234 + 100; ++unique) {
+    crowded.takenNames.insert(temporaryName(unique));
+  }
+  EXPECT_EQ(replaceWhole(crowded, newScreen), Replaced::inPlace);
+  EXPECT_EQ(crowded.triedNames.size(), 100u);
+
+  FakePrimitives failing;
+  failing.target = oldFile;
+  failing.failCall(PrimitiveCall::makeTemporary);
+  EXPECT_EQ(replaceWhole(failing, newScreen), Replaced::inPlace);
+  EXPECT_TRUE(failing.triedNames.empty()) << "a failure that is no clash was tried again";
+
+  // An unnamed temporary gets its name the same way, just before the rename.
+  FakePrimitives unnamed;
+  unnamed.target = oldFile;
+  unnamed.unnamedTemporary = true;
+  unnamed.takenNames = {temporaryName(0x1234)};
+  EXPECT_EQ(replaceWhole(unnamed, newScreen), Replaced::renamed);
+  EXPECT_EQ(unnamed.triedNames,
+            (std::vector<std::string>{temporaryName(0x1234), temporaryName(0x1235)}));
+  FakePrimitives unnameable;
+  unnameable.target = oldFile;
+  unnameable.unnamedTemporary = true;
+  unnameable.failCall(PrimitiveCall::nameTemporary);
+  EXPECT_EQ(replaceWhole(unnameable, newScreen), Replaced::failed);
+  EXPECT_EQ(unnameable.target, oldFile);
+  EXPECT_FALSE(unnameable.temporary);
 }
 
 TEST(TemporaryNames, AreFixedLengthDosNamesThatAreRecognised) {
