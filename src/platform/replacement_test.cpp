@@ -130,8 +130,7 @@ const Case failingSteps[] = {
 TEST(ReplaceWhole, EachStepFailingInTurn) {
   for (const Case& c : failingSteps) {
     SCOPED_TRACE(c.name);
-    FakePrimitives primitives;
-    primitives.target = oldFile;
+    FakePrimitives primitives(oldFile);
     c.plant(primitives);
     EXPECT_EQ(replaceWhole(primitives, newScreen), c.replaced);
     EXPECT_EQ(primitives.target, c.target);
@@ -143,15 +142,13 @@ TEST(ReplaceWhole, EachStepFailingInTurn) {
 }
 
 TEST(ReplaceWhole, InPlaceReservesBeforeWritingAndPutsTheOldBytesBack) {
-  FakePrimitives primitives;
-  primitives.target.emplace(oldFile);
+  FakePrimitives primitives(oldFile);
   primitives.failCall(PrimitiveCall::makeTemporary);
   primitives.failCall(PrimitiveCall::reserveInPlace);
   EXPECT_EQ(replaceWhole(primitives, newScreen), Replaced::failed);
   EXPECT_TRUE(primitives.inPlaceWrites.empty()) << "written after the reserve failed";
 
-  FakePrimitives longer;
-  longer.target = FakeFile{newScreen, "old"};
+  FakePrimitives longer(FakeFile{newScreen, "old"});
   longer.failCall(PrimitiveCall::makeTemporary);
   longer.failCall(PrimitiveCall::writeInPlace);
   EXPECT_EQ(replaceWhole(longer, oldScreen), Replaced::failed);
@@ -167,9 +164,8 @@ TEST(ReplaceWhole, ANewFileGetsANewFilesMetadata) {
 
 // A device or FIFO would take the screen without keeping it.
 TEST(ReplaceWhole, OnlyARegularFileIsWritten) {
-  FakePrimitives primitives;
+  FakePrimitives primitives(FakeFile{"old", "old"});
   primitives.info.kind = TargetKind::other;
-  primitives.target = FakeFile{"old", "old"};
   EXPECT_EQ(replaceWhole(primitives, newScreen), Replaced::refused);
   EXPECT_EQ(primitives.target, (FakeFile{"old", "old"}));
   EXPECT_FALSE(primitives.temporary);
@@ -197,8 +193,7 @@ TEST(ReplaceWhole, StreamedContentIsNeverWrittenInPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakePrimitives primitives;
-    primitives.target = oldFile;
+    FakePrimitives primitives(oldFile);
     c.plant(primitives);
     ThreePieces content;
     EXPECT_EQ(replaceWhole(primitives, content), c.replaced);
@@ -224,8 +219,7 @@ TEST(ReplaceWhole, InterruptsWaitOnlyOnceSomethingCouldBeLeft) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakePrimitives primitives;
-    primitives.target = oldFile;
+    FakePrimitives primitives(oldFile);
     primitives.unnamedTemporary = c.unnamed;
     ThreePieces streamed;
     EXPECT_EQ(c.streamed ? replaceWhole(primitives, streamed) : replaceWhole(primitives, newScreen),
@@ -254,8 +248,7 @@ TEST(ReplaceWhole, TheSweepRemovesOnlyTheRunnersOldTemporaries) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file.name);
-    FakePrimitives primitives;
-    primitives.target = oldFile;
+    FakePrimitives primitives(oldFile);
     primitives.leftFiles = {c.file};
     EXPECT_EQ(replaceWhole(primitives, newScreen), Replaced::renamed);
     EXPECT_EQ(primitives.removed.size(), c.removed ? 1u : 0u);
@@ -265,38 +258,33 @@ TEST(ReplaceWhole, TheSweepRemovesOnlyTheRunnersOldTemporaries) {
 // A name another file has is passed over for the next; any other failure
 // ends the search, and so do a hundred names taken.
 TEST(ReplaceWhole, ATemporaryTakesTheFirstFreeName) {
-  FakePrimitives beside;
-  beside.target = oldFile;
+  FakePrimitives beside(oldFile);
   beside.takenNames = {temporaryName(0x1234), temporaryName(0x1235)};
   EXPECT_EQ(replaceWhole(beside, newScreen), Replaced::renamed);
   EXPECT_EQ(beside.triedNames, (std::vector<std::string>{temporaryName(0x1234),
                                                          temporaryName(0x1235),
                                                          temporaryName(0x1236)}));
 
-  FakePrimitives crowded;
-  crowded.target = oldFile;
+  FakePrimitives crowded(oldFile);
   for (unsigned long unique = 0x1234; unique < 0x1234 + 100; ++unique) {
     crowded.takenNames.insert(temporaryName(unique));
   }
   EXPECT_EQ(replaceWhole(crowded, newScreen), Replaced::inPlace);
   EXPECT_EQ(crowded.triedNames.size(), 100u);
 
-  FakePrimitives failing;
-  failing.target = oldFile;
+  FakePrimitives failing(oldFile);
   failing.failCall(PrimitiveCall::makeTemporary);
   EXPECT_EQ(replaceWhole(failing, newScreen), Replaced::inPlace);
   EXPECT_TRUE(failing.triedNames.empty()) << "a failure that is no clash was tried again";
 
   // An unnamed temporary gets its name the same way, just before the rename.
-  FakePrimitives unnamed;
-  unnamed.target = oldFile;
+  FakePrimitives unnamed(oldFile);
   unnamed.unnamedTemporary = true;
   unnamed.takenNames = {temporaryName(0x1234)};
   EXPECT_EQ(replaceWhole(unnamed, newScreen), Replaced::renamed);
   EXPECT_EQ(unnamed.triedNames,
             (std::vector<std::string>{temporaryName(0x1234), temporaryName(0x1235)}));
-  FakePrimitives unnameable;
-  unnameable.target = oldFile;
+  FakePrimitives unnameable(oldFile);
   unnameable.unnamedTemporary = true;
   unnameable.failCall(PrimitiveCall::nameTemporary);
   EXPECT_EQ(replaceWhole(unnameable, newScreen), Replaced::failed);

@@ -7,6 +7,7 @@
 #include <set>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/replacement.h"
@@ -37,6 +38,9 @@ struct FakeFile {
 
 class FakePrimitives : public ReplacementPrimitives {
  public:
+  explicit FakePrimitives(std::optional<FakeFile> target = std::nullopt)
+      : target(std::move(target)) {}
+
   TargetInfo inspect() override;
   void sweepTemporaries(bool (&removable)(const LeftFile&)) override;
   void holdInterrupts() override;
