@@ -13,7 +13,11 @@ constexpr std::string_view temporarySuffix = ".TMP";
 constexpr std::size_t temporaryDigits = 5;
 constexpr std::size_t temporaryNameLength =
     temporaryPrefix.size() + temporaryDigits + temporarySuffix.size();
+static_assert(temporaryPattern.size() == temporaryNameLength);
 constexpr std::string_view hexDigits = "0123456789ABCDEF";
+// Runs at the same moment take turns through the names; a hundred of them
+// at once is more than a host has nodes.
+constexpr int maxTemporaryAttempts = 100;
 
 unsigned ownerBits(unsigned mode) { return (mode >> 6) & 7; }
 unsigned groupBits(unsigned mode) { return (mode >> 3) & 7; }
@@ -49,13 +53,31 @@ struct WholeContent : ContentProducer {
 
 enum class Attempt { renamed, failed, noTemporary };
 
+// Tries fresh names until `create` makes a file under one; only a name that
+// another file has is worth another try. Consecutive names: two runs that
+// start apart take different ones, and a clash moves on by one.
+template <typename Create>
+bool underFreshName(ReplacementPrimitives& primitives, Create create) {
+  const unsigned long start = primitives.uniqueNumber();
+  for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt) {
+    const Creation creation = create(temporaryName(start + static_cast<unsigned long>(attempt)));
+    if (creation != Creation::taken) return creation == Creation::made;
+  }
+  return false;
+}
+
 // Called with interrupts held, and returns with them held.
 Attempt throughTemporary(ReplacementPrimitives& primitives, const TargetInfo& target,
                          ContentProducer& content, bool streamed) {
-  if (!primitives.makeTemporary()) return Attempt::noTemporary;
+  const bool unnamed = primitives.makeUnnamedTemporary();
+  if (!unnamed && !underFreshName(primitives, [&](std::string_view name) {
+        return primitives.createTemporary(name);
+      })) {
+    return Attempt::noTemporary;
+  }
   // Streaming a picture takes seconds, and Ctrl-C should not wait for it.
   // While the temporary has no name, an interrupted run leaves nothing.
-  const bool interruptible = streamed && !primitives.temporaryIsNamed();
+  const bool interruptible = streamed && unnamed;
   if (interruptible) primitives.releaseInterrupts();
   TemporarySink sink(primitives);
   const bool produced = content.produce(sink);
@@ -66,6 +88,10 @@ Attempt throughTemporary(ReplacementPrimitives& primitives, const TargetInfo& ta
   } else if (target.kind == TargetKind::regular &&
              !readersKeepAccess(target, primitives.copyMetadata())) {
     attempt = Attempt::noTemporary;
+  } else if (unnamed && !underFreshName(primitives, [&](std::string_view name) {
+               return primitives.nameTemporary(name);
+             })) {
+    attempt = Attempt::failed;
   } else if (!primitives.closeTemporary()) {
     attempt = Attempt::failed;
   } else if (!primitives.renameOver()) {
@@ -109,7 +135,7 @@ Replaced replace(ReplacementPrimitives& primitives, ContentProducer& content,
     return Replaced::refused;
   }
   if (target.kind == TargetKind::regular && target.readOnly) return Replaced::refused;
-  primitives.removeStaleTemporaries();
+  primitives.sweepTemporaries(isStaleTemporary);
   primitives.holdInterrupts();
   // A file with other names keeps them all by being written in place.
   const Attempt attempt = target.linkCount > 1
@@ -153,6 +179,10 @@ bool isTemporaryName(std::string_view name) {
     if (hexDigits.find(digit) == std::string_view::npos) return false;
   }
   return true;
+}
+
+bool isStaleTemporary(const LeftFile& file) {
+  return isTemporaryName(file.name) && file.runnersOwn && file.age > staleTemporaryAge;
 }
 
 }  // namespace vorlux

@@ -59,6 +59,21 @@ struct MetadataKept {
   bool operator==(const MetadataKept&) const = default;
 };
 
+enum class Creation {
+  made,
+  taken,   // the name is another file's: worth another name
+  failed,
+};
+
+// A file beside the target with a temporary's pattern, as the OS lists it.
+struct LeftFile {
+  std::string_view name;
+  long age;  // seconds since it was last written; below zero when dated later
+  // A plain file with no other name that belongs to the running user, where
+  // the file system records owners.
+  bool runnersOwn;
+};
+
 // The per-OS work on one target, fixed when the object is made. Every call
 // reports failure as false and leaves the OS's reason for `failureReason`.
 class ReplacementPrimitives {
@@ -67,28 +82,36 @@ class ReplacementPrimitives {
 
   virtual TargetInfo inspect() = 0;
 
-  // Removes temporaries beside the target that a killed run left: known by
-  // their name (`isTemporaryName`) and older than `staleTemporaryAge`.
-  virtual void removeStaleTemporaries() = 0;
+  // Lists the files beside the target whose names match `temporaryPattern`
+  // and removes each that `removable` approves of, acting on what it
+  // looked at. A killed run's temporary is found this way.
+  virtual void sweepTemporaries(bool (&removable)(const LeftFile&)) = 0;
 
   // Interrupts (Ctrl-C, SIGINT, SIGTERM, SIGHUP, SIGQUIT) wait while held;
   // releasing delivers those that came meanwhile. A hold may follow a release.
   virtual void holdInterrupts() = 0;
   virtual void releaseInterrupts() = 0;
 
-  // A new, empty temporary beside the target, unnamed where the OS allows so
-  // that a killed run leaves nothing. Only the running user may open it
-  // until `copyMetadata`; one for a missing target has a new file's mode.
-  virtual bool makeTemporary() = 0;
-  // False until `closeTemporary` names an unnamed temporary: a killed run
-  // leaves nothing of one behind. Temporaries have a name where the OS has
-  // no unnamed files.
-  virtual bool temporaryIsNamed() const { return true; }
+  // Temporaries are new, empty files beside the target that only the
+  // running user may open until `copyMetadata`; one for a missing target
+  // has a new file's mode.
+  //
+  // A number that differs from run to run, where fresh temporary names
+  // start.
+  virtual unsigned long uniqueNumber() = 0;
+  // A temporary without a name, where the OS has such files, so that a
+  // killed run leaves nothing; false where it has none.
+  virtual bool makeUnnamedTemporary() { return false; }
+  // A temporary called `name`; `taken` when a file has that name already.
+  virtual Creation createTemporary(std::string_view name) = 0;
+  // Gives the unnamed temporary, written and closed to writing, the name
+  // `name` just before it is renamed.
+  virtual Creation nameTemporary(std::string_view) { return Creation::failed; }
   virtual bool writeTemporary(std::string_view bytes) = 0;
   // Gives the written temporary the existing target's metadata, as much as
   // the OS permits. Called after the content, which may clear set-ID bits.
   virtual MetadataKept copyMetadata() = 0;
-  // Ends writing (close errors count) and gives an unnamed temporary its name.
+  // Ends writing; close errors count.
   virtual bool closeTemporary() = 0;
   // Puts the closed temporary in the target's place. On failure the target
   // is as it was and the temporary is still there. Where the OS's rename
@@ -138,10 +161,15 @@ Replaced replaceWhole(ReplacementPrimitives& primitives, ContentProducer& conten
 
 // Temporary names: "VLX", five upper-case hexadecimal digits of `unique`
 // and ".TMP", a fixed length whatever the target's name, and a valid DOS
-// name.
+// name. The pattern is the one DOS and Windows list them by.
 std::string temporaryName(unsigned long unique);
 bool isTemporaryName(std::string_view name);
+constexpr std::string_view temporaryPattern = "VLX?????.TMP";
 // A run is over within seconds; a temporary this old is a killed run's.
 constexpr long staleTemporaryAge = 15 * 60;  // seconds
+
+// What a sweep removes: only what a killed run of the running user's could
+// have left.
+bool isStaleTemporary(const LeftFile& file);
 
 }  // namespace vorlux

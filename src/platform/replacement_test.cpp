@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/fake_primitives.h"
 
@@ -129,28 +130,25 @@ const Case failingSteps[] = {
 TEST(ReplaceWhole, EachStepFailingInTurn) {
   for (const Case& c : failingSteps) {
     SCOPED_TRACE(c.name);
-    FakePrimitives primitives;
-    primitives.target = oldFile;
+    FakePrimitives primitives(oldFile);
     c.plant(primitives);
     EXPECT_EQ(replaceWhole(primitives, newScreen), c.replaced);
     EXPECT_EQ(primitives.target, c.target);
     EXPECT_FALSE(primitives.temporary) << "a temporary is left";
     EXPECT_EQ(primitives.holds, 0) << "interrupts are still held";
     EXPECT_TRUE(primitives.heldThroughout);
-    EXPECT_EQ(primitives.staleRemoved, c.replaced != Replaced::refused);
+    EXPECT_EQ(primitives.swept, c.replaced != Replaced::refused);
   }
 }
 
 TEST(ReplaceWhole, InPlaceReservesBeforeWritingAndPutsTheOldBytesBack) {
-  FakePrimitives primitives;
-  primitives.target = oldFile;
+  FakePrimitives primitives(oldFile);
   primitives.failCall(PrimitiveCall::makeTemporary);
   primitives.failCall(PrimitiveCall::reserveInPlace);
   EXPECT_EQ(replaceWhole(primitives, newScreen), Replaced::failed);
   EXPECT_TRUE(primitives.inPlaceWrites.empty()) << "written after the reserve failed";
 
-  FakePrimitives longer;
-  longer.target = FakeFile{newScreen, "old"};
+  FakePrimitives longer(FakeFile{newScreen, "old"});
   longer.failCall(PrimitiveCall::makeTemporary);
   longer.failCall(PrimitiveCall::writeInPlace);
   EXPECT_EQ(replaceWhole(longer, oldScreen), Replaced::failed);
@@ -166,9 +164,8 @@ TEST(ReplaceWhole, ANewFileGetsANewFilesMetadata) {
 
 // A device or FIFO would take the screen without keeping it.
 TEST(ReplaceWhole, OnlyARegularFileIsWritten) {
-  FakePrimitives primitives;
+  FakePrimitives primitives(FakeFile{"old", "old"});
   primitives.info.kind = TargetKind::other;
-  primitives.target = FakeFile{"old", "old"};
   EXPECT_EQ(replaceWhole(primitives, newScreen), Replaced::refused);
   EXPECT_EQ(primitives.target, (FakeFile{"old", "old"}));
   EXPECT_FALSE(primitives.temporary);
@@ -196,8 +193,7 @@ TEST(ReplaceWhole, StreamedContentIsNeverWrittenInPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakePrimitives primitives;
-    primitives.target = oldFile;
+    FakePrimitives primitives(oldFile);
     c.plant(primitives);
     ThreePieces content;
     EXPECT_EQ(replaceWhole(primitives, content), c.replaced);
@@ -223,8 +219,7 @@ TEST(ReplaceWhole, InterruptsWaitOnlyOnceSomethingCouldBeLeft) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakePrimitives primitives;
-    primitives.target = oldFile;
+    FakePrimitives primitives(oldFile);
     primitives.unnamedTemporary = c.unnamed;
     ThreePieces streamed;
     EXPECT_EQ(c.streamed ? replaceWhole(primitives, streamed) : replaceWhole(primitives, newScreen),
@@ -234,6 +229,67 @@ TEST(ReplaceWhole, InterruptsWaitOnlyOnceSomethingCouldBeLeft) {
     EXPECT_TRUE(primitives.heldThroughout) << "the rename was not held";
     EXPECT_EQ(primitives.holds, 0);
   }
+}
+
+// A sweep removes only what a killed run of the running user's could have
+// left: a temporary's name, old, and the user's own plain file.
+TEST(ReplaceWhole, TheSweepRemovesOnlyTheRunnersOldTemporaries) {
+  const long old = staleTemporaryAge + 1;
+  const struct {
+    LeftFile file;
+    bool removed;
+  } cases[] = {
+      {{"VLX0A1B2.TMP", old, true}, true},
+      {{"VLX0A1B2.TMP", staleTemporaryAge, true}, false},  // a run may still be writing it
+      {{"VLX0A1B2.TMP", -old, true}, false},               // dated later than now
+      {{"VLX0A1B2.TMP", old, false}, false},  // another user's, or a file with other names
+      {{"VLX0A1B2.BBS", old, true}, false},
+      {{"VLX0A1BG.TMP", old, true}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.name);
+    FakePrimitives primitives(oldFile);
+    primitives.leftFiles = {c.file};
+    EXPECT_EQ(replaceWhole(primitives, newScreen), Replaced::renamed);
+    EXPECT_EQ(primitives.removed.size(), c.removed ? 1u : 0u);
+  }
+}
+
+// A name another file has is passed over for the next; any other failure
+// ends the search, and so do a hundred names taken.
+TEST(ReplaceWhole, ATemporaryTakesTheFirstFreeName) {
+  FakePrimitives beside(oldFile);
+  beside.takenNames = {temporaryName(0x1234), temporaryName(0x1235)};
+  EXPECT_EQ(replaceWhole(beside, newScreen), Replaced::renamed);
+  EXPECT_EQ(beside.triedNames, (std::vector<std::string>{temporaryName(0x1234),
+                                                         temporaryName(0x1235),
+                                                         temporaryName(0x1236)}));
+
+  FakePrimitives crowded(oldFile);
+  for (unsigned long unique = 0x1234; unique < 0x1234 + 100; ++unique) {
+    crowded.takenNames.insert(temporaryName(unique));
+  }
+  EXPECT_EQ(replaceWhole(crowded, newScreen), Replaced::inPlace);
+  EXPECT_EQ(crowded.triedNames.size(), 100u);
+
+  FakePrimitives failing(oldFile);
+  failing.failCall(PrimitiveCall::makeTemporary);
+  EXPECT_EQ(replaceWhole(failing, newScreen), Replaced::inPlace);
+  EXPECT_TRUE(failing.triedNames.empty()) << "a failure that is no clash was tried again";
+
+  // An unnamed temporary gets its name the same way, just before the rename.
+  FakePrimitives unnamed(oldFile);
+  unnamed.unnamedTemporary = true;
+  unnamed.takenNames = {temporaryName(0x1234)};
+  EXPECT_EQ(replaceWhole(unnamed, newScreen), Replaced::renamed);
+  EXPECT_EQ(unnamed.triedNames,
+            (std::vector<std::string>{temporaryName(0x1234), temporaryName(0x1235)}));
+  FakePrimitives unnameable(oldFile);
+  unnameable.unnamedTemporary = true;
+  unnameable.failCall(PrimitiveCall::nameTemporary);
+  EXPECT_EQ(replaceWhole(unnameable, newScreen), Replaced::failed);
+  EXPECT_EQ(unnameable.target, oldFile);
+  EXPECT_FALSE(unnameable.temporary);
 }
 
 TEST(TemporaryNames, AreFixedLengthDosNamesThatAreRecognised) {

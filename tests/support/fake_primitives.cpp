@@ -13,18 +13,49 @@ bool FakePrimitives::failsNow(PrimitiveCall call) {
 
 TargetInfo FakePrimitives::inspect() { return info; }
 
-void FakePrimitives::removeStaleTemporaries() { staleRemoved = true; }
+void FakePrimitives::sweepTemporaries(bool (&removable)(const LeftFile&)) {
+  swept = true;
+  for (const LeftFile& file : leftFiles) {
+    if (removable(file)) removed.emplace_back(file.name);
+  }
+}
 
 void FakePrimitives::holdInterrupts() { ++holds; }
 
 void FakePrimitives::releaseInterrupts() { --holds; }
 
-bool FakePrimitives::makeTemporary() {
+bool FakePrimitives::makeUnnamedTemporary() {
   noteHeld();
-  if (failsNow(PrimitiveCall::makeTemporary)) return false;
+  if (!unnamedTemporary || failsNow(PrimitiveCall::makeTemporary)) return false;
   temporary = FakeFile{"", "new"};
   temporaryClosed_ = false;
   return true;
+}
+
+Creation FakePrimitives::create(std::string_view name) {
+  triedNames.emplace_back(name);
+  if (takenNames.count(std::string(name)) != 0) return Creation::taken;
+  temporaryName = name;
+  return Creation::made;
+}
+
+Creation FakePrimitives::createTemporary(std::string_view name) {
+  noteHeld();
+  if (failsNow(PrimitiveCall::makeTemporary)) return Creation::failed;
+  const Creation creation = create(name);
+  if (creation == Creation::made) {
+    temporary = FakeFile{"", "new"};
+    temporaryClosed_ = false;
+  }
+  return creation;
+}
+
+Creation FakePrimitives::nameTemporary(std::string_view name) {
+  noteHeld();
+  if (!temporary || !temporaryName.empty() || failsNow(PrimitiveCall::nameTemporary)) {
+    return Creation::failed;
+  }
+  return create(name);
 }
 
 bool FakePrimitives::writeTemporary(std::string_view bytes) {
@@ -55,13 +86,20 @@ bool FakePrimitives::closeTemporary() {
 
 bool FakePrimitives::renameOver() {
   noteHeld();
-  if (!temporary || !temporaryClosed_ || failsNow(PrimitiveCall::renameOver)) return false;
+  if (!temporary || !temporaryClosed_ || temporaryName.empty() ||
+      failsNow(PrimitiveCall::renameOver)) {
+    return false;
+  }
   target = temporary;
   temporary.reset();
+  temporaryName.clear();
   return true;
 }
 
-void FakePrimitives::removeTemporary() { temporary.reset(); }
+void FakePrimitives::removeTemporary() {
+  temporary.reset();
+  temporaryName.clear();
+}
 
 bool FakePrimitives::openInPlace() {
   noteHeld();

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/replacement.h"
@@ -13,7 +15,8 @@
 namespace vorlux {
 
 enum class PrimitiveCall {
-  makeTemporary,
+  makeTemporary,  // with a name or without
+  nameTemporary,
   writeTemporary,
   closeTemporary,
   renameOver,
@@ -35,12 +38,17 @@ struct FakeFile {
 
 class FakePrimitives : public ReplacementPrimitives {
  public:
+  explicit FakePrimitives(std::optional<FakeFile> target = std::nullopt)
+      : target(std::move(target)) {}
+
   TargetInfo inspect() override;
-  void removeStaleTemporaries() override;
+  void sweepTemporaries(bool (&removable)(const LeftFile&)) override;
   void holdInterrupts() override;
   void releaseInterrupts() override;
-  bool makeTemporary() override;
-  bool temporaryIsNamed() const override { return !unnamedTemporary || temporaryClosed_; }
+  unsigned long uniqueNumber() override { return firstName; }
+  bool makeUnnamedTemporary() override;
+  Creation createTemporary(std::string_view name) override;
+  Creation nameTemporary(std::string_view name) override;
   bool writeTemporary(std::string_view bytes) override;
   MetadataKept copyMetadata() override;
   bool closeTemporary() override;
@@ -62,13 +70,22 @@ class FakePrimitives : public ReplacementPrimitives {
   MetadataKept kept;
   std::optional<FakeFile> target;
   std::optional<FakeFile> temporary;
-  bool staleRemoved = false;
+  // The files beside the target that a sweep lists, and the names it removed.
+  std::vector<LeftFile> leftFiles;
+  std::vector<std::string> removed;
+  bool swept = false;
+  // Where fresh names start, the names other files have, and the names
+  // tried for the temporary, in order.
+  unsigned long firstName = 0x1234;
+  std::set<std::string> takenNames;
+  std::vector<std::string> triedNames;
+  std::string temporaryName;  // empty while it has none
   int holds = 0;  // interrupts held now (nesting)
   // Interrupts were held at every step that leaves a temporary or changes
   // the target.
   bool heldThroughout = true;
   std::vector<std::string> inPlaceWrites;  // the bytes of each writeInPlace
-  // A temporary without a name until it is closed, as Linux's O_TMPFILE.
+  // A temporary without a name until it is named, as Linux's O_TMPFILE.
   bool unnamedTemporary = false;
   int unheldTemporaryWrites = 0;  // written with interrupts let through
 
@@ -79,6 +96,7 @@ class FakePrimitives : public ReplacementPrimitives {
   std::map<PrimitiveCall, int> calls_;
   std::map<PrimitiveCall, int> failAt_;
   bool temporaryClosed_ = false;
+  Creation create(std::string_view name);
   bool inPlaceOpen_ = false;
   std::string head_;  // what readInPlace read
 };

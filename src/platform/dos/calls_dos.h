@@ -105,6 +105,7 @@ struct DosText {
   std::size_t size = 0;
 
   std::string_view view() const { return {text, size}; }
+  bool operator==(const DosText& other) const { return view() == other.view(); }
   void clear() {
     size = 0;
     text[0] = '\0';

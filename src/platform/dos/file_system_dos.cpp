@@ -10,6 +10,7 @@
 
 #include "platform/dos/calls_dos.h"
 #include "platform/dos/replacement_dos.h"
+#include "platform/input_guard.h"
 #include "platform/native.h"
 
 namespace vorlux {
@@ -36,14 +37,12 @@ class DosFileSystem final : public FileSystem {
     if (!dosNameOf(path, name) || !dos::openHandle(dos::openReadDenyNone, name.text, handle, error)) {
       return false;
     }
-    // Reading CON would wait for the keyboard.
-    if (dos::isDeviceHandle(handle)) {
+    // Reading CON would wait for the keyboard. An input that cannot be
+    // known by its canonical name could be written by another name.
+    dos::CanonicalName canonical;
+    if (dos::isDeviceHandle(handle) || !dos::trueName(name, canonical) || !inputs_.note(canonical)) {
       dos::closeHandle(handle);
       return false;
-    }
-    dos::CanonicalName canonical;
-    if (dos::trueName(name, canonical) && !isInput(canonical) && inputCount_ < maxInputs) {
-      inputs_[inputCount_++] = canonical;
     }
     file.id = handle;
     return true;
@@ -61,24 +60,13 @@ class DosFileSystem final : public FileSystem {
     dos::DosName name;
     if (!dosNameOf(path, name)) return false;
     dos::CanonicalName canonical;
-    const bool input = dos::trueName(name, canonical) && isInput(canonical);
+    const bool input = dos::trueName(name, canonical) && inputs_.guards(canonical);
     return succeeded(replaceDosFile(name, input, content));
   }
 
  private:
-  // The config and the host data.
-  static constexpr std::size_t maxInputs = 2;
-
-  bool isInput(const dos::CanonicalName& canonical) const {
-    for (std::size_t i = 0; i < inputCount_; ++i) {
-      if (inputs_[i].view() == canonical.view()) return true;
-    }
-    return false;
-  }
-
   alignas(4) static char storage_[];
-  dos::CanonicalName inputs_[maxInputs];
-  std::size_t inputCount_ = 0;
+  InputGuard<dos::CanonicalName> inputs_;
 };
 
 alignas(4) char DosFileSystem::storage_[sizeof(DosFileSystem)];

@@ -158,15 +158,16 @@ class DosPrimitives final : public ReplacementPrimitives {
   // Find first and next (AH=4Eh, 4Fh) list them through the DTA, which stays
   // set after this returns: it is kept off the stack. The listing is read
   // whole before anything is removed; past `staleBatch` names, a later run
-  // removes the rest.
-  void removeStaleTemporaries() override {
+  // removes the rest. DOS has no owners and no second names, and lists only
+  // plain files here.
+  void sweepTemporaries(bool (&removable)(const LeftFile&)) override {
     static FoundFile found;
     Registers r;
     r.ax = 0x1A00;
     r.dx = offsetOf(&found);
     int21(r);
     DosName path;
-    if (!inDirectory("VLX?????.TMP", path)) return;
+    if (!inDirectory(temporaryPattern, path)) return;
     const std::uint32_t now = secondsNow();
     char stale[staleBatch][sizeof found.name];
     std::size_t count = 0;
@@ -175,8 +176,8 @@ class DosPrimitives final : public ReplacementPrimitives {
     r.cx = 0;
     r.dx = offsetOf(path.text);
     for (bool more = int21(r); more && count < staleBatch; more = int21(r)) {
-      const std::uint32_t made = secondsOf(found.date, found.time);
-      if (isTemporaryName(found.name) && made < now && now - made > staleTemporaryAge) {
+      const long age = static_cast<long>(now) - static_cast<long>(secondsOf(found.date, found.time));
+      if (removable({found.name, age, true})) {
         std::copy_n(found.name, sizeof found.name, stale[count++]);
       }
       r = {};
@@ -193,21 +194,20 @@ class DosPrimitives final : public ReplacementPrimitives {
     if (dos::releaseBreak()) dos::exitProcess(0);
   }
 
+  // The BIOS clock: runs that start apart begin at different names.
+  unsigned long uniqueNumber() override { return clockTicks(); }
+
   // Create-new (AH=5Bh) fails when the name exists, so two runs on one
-  // directory never share a temporary; a clash tries the next name.
-  bool makeTemporary() override {
-    const std::uint32_t start = clockTicks();
-    for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt) {
-      if (!inDirectory(temporaryName(start + attempt), temporary_)) break;
-      std::uint16_t error = 0;
-      if (openHandle(dos::createNewFile, temporary_.text, temporaryHandle_, error)) {
-        temporaryOpen_ = true;
-        return true;
-      }
-      if (error != dos::fileExists) break;
+  // directory never share a temporary.
+  Creation createTemporary(std::string_view name) override {
+    std::uint16_t error = 0;
+    if (inDirectory(name, temporary_) &&
+        openHandle(dos::createNewFile, temporary_.text, temporaryHandle_, error)) {
+      temporaryOpen_ = true;
+      return Creation::made;
     }
     temporary_.clear();
-    return false;
+    return error == dos::fileExists ? Creation::taken : Creation::failed;
   }
 
   bool writeTemporary(std::string_view bytes) override {

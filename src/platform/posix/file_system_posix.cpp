@@ -7,12 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "platform/input_guard.h"
 #include "platform/native.h"
 #include "platform/posix/descriptor.h"
 #include "platform/posix/path_walk.h"
@@ -23,19 +22,13 @@ namespace {
 
 class PosixFileSystem : public FileSystem {
  public:
-  // A run reads two files, one of them twice.
-  PosixFileSystem() { inputs_.reserve(2); }
-
   bool openForReading(std::string_view path, FileHandle& file) override {
     Descriptor opened = walker_.openForReading(path, Spelling::dos, Opening::neverBlocks);
     struct stat status;
     if (!opened.valid() || !statusOf(opened.get(), status) || !S_ISREG(status.st_mode)) {
       return false;
     }
-    const FileIdentity identity = identityOf(status);
-    if (std::find(inputs_.begin(), inputs_.end(), identity) == inputs_.end()) {
-      inputs_.push_back(identity);
-    }
+    if (!inputs_.note(identityOf(status))) return false;
     file.id = opened.release();
     return true;
   }
@@ -60,7 +53,7 @@ class PosixFileSystem : public FileSystem {
 
  private:
   PathWalker walker_;
-  std::vector<FileIdentity> inputs_;
+  InputGuard<FileIdentity> inputs_;
 };
 
 }  // namespace
@@ -86,7 +79,7 @@ Replaced replaceNativeFile(const std::string& path, ContentProducer& content, st
     reason = std::strerror(errno);
     return Replaced::failed;
   }
-  const std::vector<FileIdentity> noInputs;
+  const InputGuard<FileIdentity> noInputs;
   const auto primitives = posixPrimitives(std::move(*place), noInputs);
   const Replaced replaced = replaceWhole(*primitives, content);
   if (!succeeded(replaced)) reason = primitives->failureReason();

@@ -25,7 +25,6 @@ constexpr mode_t newFileMode = 0666;  // narrowed by the umask
 constexpr mode_t privateMode = 0600;
 constexpr mode_t anyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr mode_t allModeBits = 07777;
-constexpr int maxTemporaryAttempts = 100;
 // Other runs may replace the target while it is looked at, each within
 // milliseconds.
 constexpr int inspectAttempts = 10;
@@ -50,13 +49,6 @@ bool kernelGuardsHardLinks() {
 // What the unnamed temporary's descriptor is called in /proc, for linkat.
 std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// Differs from run to run: the exclusive create settles a clash, and the
-// clock makes one rare.
-unsigned long uniqueNumber(int attempt) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<unsigned long>(now.tv_nsec) + static_cast<unsigned long>(attempt) * 0x9E37;
-}
 
 bool copyBytes(int from, int to) {
   std::string chunk;
@@ -69,7 +61,7 @@ bool copyBytes(int from, int to) {
 
 class PosixPrimitives : public ReplacementPrimitives {
  public:
-  PosixPrimitives(Place place, const std::vector<FileIdentity>& inputs)
+  PosixPrimitives(Place place, const InputGuard<FileIdentity>& inputs)
       : place_(std::move(place)), directory_(place_.directory->get()), inputs_(inputs) {}
 
   TargetInfo inspect() override {
@@ -89,7 +81,7 @@ class PosixPrimitives : public ReplacementPrimitives {
     }
     place_.status = status;
     info.kind = TargetKind::regular;
-    info.isInput = std::find(inputs_.begin(), inputs_.end(), identityOf(status)) != inputs_.end();
+    info.isInput = inputs_.guards(identityOf(status));
     // Root may write any file, so a file without a single write permission
     // bit counts as read-only for everyone, as DOS's read-only attribute did.
     info.readOnly = !writable_ || (status.st_mode & anyWriteBit) == 0;
@@ -108,9 +100,9 @@ class PosixPrimitives : public ReplacementPrimitives {
     return info;
   }
 
-  // Only what this user's own killed run could have left: a temporary's
-  // name, a regular file with no other name, old, and the user's own.
-  void removeStaleTemporaries() override {
+  // Each file is looked at in the open directory without following a link,
+  // and removed from it.
+  void sweepTemporaries(bool (&removable)(const LeftFile&)) override {
     const Descriptor entries(openat(directory_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!entries.valid()) return;
     const time_t now = time(nullptr);
@@ -122,11 +114,14 @@ class PosixPrimitives : public ReplacementPrimitives {
       for (ssize_t offset = 0; offset < listed;) {
         const auto* entry = reinterpret_cast<const dirent64*>(listing.data() + offset);
         offset += entry->d_reclen;
-        if (!isTemporaryName(entry->d_name)) continue;
         struct stat status;
-        if (fstatat(entries.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == user &&
-            now - status.st_mtime > staleTemporaryAge) {
+        if (!isTemporaryName(entry->d_name) ||
+            fstatat(entries.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+          continue;
+        }
+        const bool runnersOwn =
+            S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == user;
+        if (removable({entry->d_name, static_cast<long>(now - status.st_mtime), runnersOwn})) {
           unlinkat(entries.get(), entry->d_name, 0);
         }
       }
@@ -144,17 +139,42 @@ class PosixPrimitives : public ReplacementPrimitives {
 
   void releaseInterrupts() override { sigprocmask(SIG_SETMASK, &previousMask_, nullptr); }
 
-  bool makeTemporary() override {
+  // The clock: the exclusive create settles a clash, and it makes one rare.
+  unsigned long uniqueNumber() override {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<unsigned long>(now.tv_nsec);
+  }
+
+  bool makeUnnamedTemporary() override {
 #if defined(O_TMPFILE)
     // No one can open an unnamed file, so it may have its mode from the start.
     const mode_t mode = place_.exists ? place_.status.st_mode & 0777 : newFileMode;
     temporary_ = Descriptor(openat(directory_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
-    if (temporary_.valid()) return true;
+    return temporary_.valid();
+#else
+    return false;
 #endif
-    return makeNamedTemporary();
   }
 
-  bool temporaryIsNamed() const override { return !temporaryName_.empty(); }
+  Creation createTemporary(std::string_view name) override {
+    const mode_t mode = place_.exists ? privateMode : newFileMode;
+    temporaryName_ = name;
+    temporary_ = Descriptor(
+        openat(directory_, temporaryName_.c_str(), O_RDWR | O_CREAT | O_EXCL | openFlags, mode));
+    return temporary_.valid() ? Creation::made : notMade();
+  }
+
+  // linkat reaches the unnamed file through /proc without privileges.
+  Creation nameTemporary(std::string_view name) override {
+    temporaryName_ = name;
+    const std::string source = procPath(temporary_.get());
+    if (linkat(AT_FDCWD, source.c_str(), directory_, temporaryName_.c_str(), AT_SYMLINK_FOLLOW) ==
+        0) {
+      return Creation::made;
+    }
+    return errno == ENOENT ? copyToNamed() : notMade();
+  }
 
   bool writeTemporary(std::string_view bytes) override {
     return writeAll(temporary_.get(), bytes) || failed();
@@ -165,10 +185,7 @@ class PosixPrimitives : public ReplacementPrimitives {
     return kept_;
   }
 
-  bool closeTemporary() override {
-    if (temporaryName_.empty() && !linkTemporary()) return false;
-    return temporary_.close() || failed();
-  }
+  bool closeTemporary() override { return temporary_.close() || failed(); }
 
   bool renameOver() override {
     return renameat(directory_, temporaryName_.c_str(), directory_, place_.name.c_str()) == 0 ||
@@ -276,56 +293,37 @@ class PosixPrimitives : public ReplacementPrimitives {
     }
   }
 
-  // Gives the temporary fresh names until `create` makes a file under one;
-  // only a name that is taken already (EEXIST) is worth another try.
-  template <typename Create>
-  bool underFreshName(Create create) {
-    for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt) {
-      temporaryName_ = temporaryName(uniqueNumber(attempt));
-      if (create(temporaryName_.c_str())) return true;
-      if (errno != EEXIST) break;
-    }
+  // A name that could not be made is forgotten; only a name another file
+  // has is worth another try.
+  Creation notMade() {
     temporaryName_.clear();
-    return false;
+    if (errno == EEXIST) return Creation::taken;
+    failed();
+    return Creation::failed;
   }
 
-  bool makeNamedTemporary() {
-    const mode_t mode = place_.exists ? privateMode : newFileMode;
-    return underFreshName([&](const char* name) {
-             temporary_ = Descriptor(
-                 openat(directory_, name, O_RDWR | O_CREAT | O_EXCL | openFlags, mode));
-             return temporary_.valid();
-           }) ||
-           failed();
-  }
-
-  // Names the unnamed temporary just before it is renamed, so a killed run
-  // leaves a name behind only for that moment. linkat reaches it through
-  // /proc without privileges.
-  bool linkTemporary() {
-    const std::string source = procPath(temporary_.get());
-    if (underFreshName([&](const char* name) {
-          return linkat(AT_FDCWD, source.c_str(), directory_, name, AT_SYMLINK_FOLLOW) == 0;
-        })) {
-      return true;
+  // Without /proc, the unnamed temporary's bytes and metadata go into a file
+  // of that name. One that could not be filled keeps the name, so that
+  // removeTemporary removes it.
+  Creation copyToNamed() {
+    Descriptor named(openat(directory_, temporaryName_.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | openFlags, privateMode));
+    if (!named.valid()) return notMade();
+    if (!copyBytes(temporary_.get(), named.get())) {
+      failed();
+      return Creation::failed;
     }
-    return errno == ENOENT ? copyToNamed() : failed();
-  }
-
-  // Without /proc, the unnamed temporary's bytes and metadata go into a
-  // named one.
-  bool copyToNamed() {
-    const Descriptor unnamed = std::move(temporary_);
-    return (makeNamedTemporary() && copyBytes(unnamed.get(), temporary_.get()) &&
-            (!place_.exists ||
-             vorlux::copyMetadata(target_.get(), place_.status, temporary_.get(), error_) ==
-                 kept_)) ||
-           failed();
+    if (place_.exists &&
+        vorlux::copyMetadata(target_.get(), place_.status, named.get(), error_) != kept_) {
+      return Creation::failed;
+    }
+    temporary_ = std::move(named);
+    return Creation::made;
   }
 
   Place place_;
   int directory_;
-  const std::vector<FileIdentity>& inputs_;
+  const InputGuard<FileIdentity> inputs_;
   Descriptor target_;  // the existing target, opened when inspected
   bool writable_ = false;
   Descriptor temporary_;
@@ -339,7 +337,7 @@ class PosixPrimitives : public ReplacementPrimitives {
 }  // namespace
 
 std::unique_ptr<ReplacementPrimitives> posixPrimitives(Place place,
-                                                       const std::vector<FileIdentity>& inputs) {
+                                                       const InputGuard<FileIdentity>& inputs) {
   return std::make_unique<PosixPrimitives>(std::move(place), inputs);
 }
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
+#include "platform/input_guard.h"
 #include "platform/posix/descriptor.h"
 #include "platform/posix/path_walk.h"
 #include "platform/replacement.h"
@@ -12,9 +12,8 @@ namespace vorlux {
 
 // Everything they do goes through the place's open directory and the file
 // opened there, never through a path looked up again. `inputs` are the
-// files the run reads, which are never written; it must outlive the
-// primitives.
+// files the run reads, which are never written.
 std::unique_ptr<ReplacementPrimitives> posixPrimitives(Place place,
-                                                       const std::vector<FileIdentity>& inputs);
+                                                       const InputGuard<FileIdentity>& inputs);
 
 }  // namespace vorlux

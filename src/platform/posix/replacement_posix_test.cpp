@@ -55,7 +55,7 @@ Replaced replace(const char* path, std::string_view content) {
   PathWalker walker;
   std::optional<Place> place = walker.findForWriting(path, Spelling::exact);
   if (!place) return Replaced::failed;
-  const std::vector<FileIdentity> inputs;
+  const InputGuard<FileIdentity> inputs;
   return replaceWhole(*posixPrimitives(std::move(*place), inputs), content);
 }
 

@@ -62,11 +62,10 @@ class Win32FileSystem : public FileSystem {
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     const std::optional<FileIdentity> identity = identityOf(handle);
-    if (!isRegularFile(handle) || !identity) {
+    if (!isRegularFile(handle) || !identity || !inputs_.note(*identity)) {
       CloseHandle(handle);
       return false;
     }
-    inputs_.push_back(*identity);
     file = toFileHandle(handle);
     return true;
   }
@@ -86,7 +85,7 @@ class Win32FileSystem : public FileSystem {
   }
 
  private:
-  std::vector<FileIdentity> inputs_;
+  InputGuard<FileIdentity> inputs_;
 };
 
 }  // namespace

@@ -212,14 +212,16 @@ TEST_F(Win32Files, TheFileWrittenInPlaceIsTheOneInspected) {
   const std::optional<FileIdentity> inputIdentity = identityOf(input);
   CloseHandle(input);
   ASSERT_TRUE(inputIdentity);
+  InputGuard<FileIdentity> inputs;
+  ASSERT_TRUE(inputs.note(*inputIdentity));
 
-  const auto missing = win32Primitives((root_ / "NEW.BBS").wstring(), {*inputIdentity});
+  const auto missing = win32Primitives((root_ / "NEW.BBS").wstring(), inputs);
   EXPECT_EQ(missing->inspect().kind, TargetKind::missing);
   ASSERT_NE(CreateHardLinkW((root_ / "NEW.BBS").c_str(), (root_ / "SYSDAT1.DAT").c_str(), nullptr),
             0);
   EXPECT_FALSE(missing->openInPlace()) << "the host data by another name";
 
-  const auto existing = win32Primitives((root_ / "NUMBER.BBS").wstring(), {*inputIdentity});
+  const auto existing = win32Primitives((root_ / "NUMBER.BBS").wstring(), inputs);
   EXPECT_EQ(existing->inspect().kind, TargetKind::regular);
   ASSERT_NE(MoveFileExW((root_ / "OTHER.BBS").c_str(), (root_ / "NUMBER.BBS").c_str(),
                         MOVEFILE_REPLACE_EXISTING),

@@ -24,7 +24,6 @@ constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELET
 constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 // The largest transfer one ReadFile or WriteFile call takes.
 constexpr std::size_t maxTransfer = 1u << 30;
-constexpr int maxTemporaryAttempts = 100;
 
 // The host may hold the display file open without letting it be replaced;
 // it lets go within moments, so a few short waits are worth it.
@@ -34,7 +33,7 @@ constexpr DWORD replaceWait = 10;  // milliseconds
 constexpr std::string_view notAFile = "not a file on disk, so it is not written";
 constexpr std::string_view nameTaken = "another file took its name meanwhile";
 
-constexpr ULONGLONG staleAge = static_cast<ULONGLONG>(staleTemporaryAge) * 10'000'000;  // 100 ns
+constexpr LONGLONG fileTimeUnitsPerSecond = 10'000'000;  // 100 ns each
 
 bool isDiskFile(HANDLE handle) { return GetFileType(handle) == FILE_TYPE_DISK; }
 
@@ -238,24 +237,28 @@ bool keepsOwners(HANDLE file) {
   return (flags & FILE_PERSISTENT_ACLS) != 0;
 }
 
-// What a killed run of this user could have left: a plain file with no other
-// name, not written for a while.
-bool isStaleTemporary(HANDLE file, ULONGLONG now) {
+// What the sweep knows of a listed file, from a handle open on it: nothing
+// when it is no file on disk.
+std::optional<LeftFile> leftFileOf(HANDLE file, std::string_view name, ULONGLONG now,
+                                   const RunnerOwners& runner) {
   const std::optional<BY_HANDLE_FILE_INFORMATION> information = diskFileInformation(file);
-  return information && (information->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
-         information->nNumberOfLinks == 1 &&
-         fileTimeValue(information->ftLastWriteTime) + staleAge < now;
+  if (!information) return std::nullopt;
+  const LONGLONG age = static_cast<LONGLONG>(now - fileTimeValue(information->ftLastWriteTime));
+  const bool plain = (information->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+                     information->nNumberOfLinks == 1;
+  return LeftFile{name, static_cast<long>(age / fileTimeUnitsPerSecond),
+                  plain && (!keepsOwners(file) || runner.own(file))};
 }
 
 class Win32Primitives : public ReplacementPrimitives {
  public:
   // The device is told by the name as given: the full path of "NUL.BBS" is
   // "\\.\NUL".
-  Win32Primitives(std::wstring path, std::vector<FileIdentity> inputs)
+  Win32Primitives(std::wstring path, const InputGuard<FileIdentity>& inputs)
       : device_(namesDevice(path)),
         path_(fullPath(path)),
         directory_(directoryOf(path_)),
-        inputs_(std::move(inputs)) {}
+        inputs_(inputs) {}
 
   ~Win32Primitives() override {
     if (temporaryHandle_ != INVALID_HANDLE_VALUE) CloseHandle(temporaryHandle_);
@@ -289,7 +292,7 @@ class Win32Primitives : public ReplacementPrimitives {
     identity_ = identityIn(*information);
     info.kind = TargetKind::regular;
     info.linkCount = information->nNumberOfLinks;
-    info.isInput = isInput(*identity_);
+    info.isInput = inputs_.guards(*identity_);
     info.readOnly = (attributes_ & FILE_ATTRIBUTE_READONLY) != 0;
     if (info.readOnly) error_ = ERROR_ACCESS_DENIED;
     return info;
@@ -298,9 +301,10 @@ class Win32Primitives : public ReplacementPrimitives {
   // Each candidate is checked on a handle that lets no one rename or delete
   // it meanwhile, and deleted through that handle. A live run's temporary
   // is open without sharing and cannot be opened at all.
-  void removeStaleTemporaries() override {
+  void sweepTemporaries(bool (&removable)(const LeftFile&)) override {
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(inDirectory(directory_, "VLX?????.TMP").c_str(), &found);
+    const HANDLE search =
+        FindFirstFileW(inDirectory(directory_, std::string(temporaryPattern)).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
@@ -317,7 +321,8 @@ class Win32Primitives : public ReplacementPrimitives {
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
       if (file == INVALID_HANDLE_VALUE) continue;
-      if (isStaleTemporary(file, fileTimeValue(now)) && (!keepsOwners(file) || runner.own(file))) {
+      const std::optional<LeftFile> left = leftFileOf(file, name, fileTimeValue(now), runner);
+      if (left && removable(*left)) {
         deleteOpenFile(file, path);
       } else {
         CloseHandle(file);
@@ -339,18 +344,19 @@ class Win32Primitives : public ReplacementPrimitives {
     SetEvent(interruptsReleased);
   }
 
-  bool makeTemporary() override {
-    for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt) {
-      temporary_ =
-          inDirectory(directory_, temporaryName(GetTickCount() ^ (GetCurrentProcessId() << 8) ^
-                                                static_cast<DWORD>(attempt) * 0x9E37));
-      temporaryHandle_ = CreateFileW(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (temporaryHandle_ != INVALID_HANDLE_VALUE) return true;
-      if (GetLastError() != ERROR_FILE_EXISTS) break;
-    }
+  // The clock and the process: two runs started together differ.
+  unsigned long uniqueNumber() override { return GetTickCount() ^ (GetCurrentProcessId() << 8); }
+
+  Creation createTemporary(std::string_view name) override {
+    temporary_ = inDirectory(directory_, std::string(name));
+    temporaryHandle_ = CreateFileW(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (temporaryHandle_ != INVALID_HANDLE_VALUE) return Creation::made;
+    const bool taken = GetLastError() == ERROR_FILE_EXISTS;
     temporary_.clear();
-    return failed();
+    if (taken) return Creation::taken;
+    failed();
+    return Creation::failed;
   }
 
   bool writeTemporary(std::string_view bytes) override {
@@ -404,7 +410,7 @@ class Win32Primitives : public ReplacementPrimitives {
     if (!information) {
       refusal = notAFile;
     } else if ((identity_ && identityIn(*information) != *identity_) ||
-               isInput(identityIn(*information))) {
+               inputs_.guards(identityIn(*information))) {
       refusal = nameTaken;
     } else if (!takeTurn(inPlaceHandle_)) {
       failed();
@@ -491,14 +497,10 @@ class Win32Primitives : public ReplacementPrimitives {
     return info;
   }
 
-  bool isInput(const FileIdentity& identity) const {
-    return std::find(inputs_.begin(), inputs_.end(), identity) != inputs_.end();
-  }
-
   const bool device_;
   const std::wstring path_;
   const std::wstring directory_;
-  const std::vector<FileIdentity> inputs_;
+  const InputGuard<FileIdentity> inputs_;
   DWORD attributes_ = INVALID_FILE_ATTRIBUTES;
   std::optional<FileIdentity> identity_;  // of the file inspected, if there was one
   std::wstring temporary_;
@@ -545,8 +547,8 @@ bool namesDevice(std::wstring_view path) {
 }
 
 std::unique_ptr<ReplacementPrimitives> win32Primitives(std::wstring path,
-                                                       std::vector<FileIdentity> inputs) {
-  return std::make_unique<Win32Primitives>(std::move(path), std::move(inputs));
+                                                       const InputGuard<FileIdentity>& inputs) {
+  return std::make_unique<Win32Primitives>(std::move(path), inputs);
 }
 
 Replaced replaceNativeFile(const std::string& path, ContentProducer& content, std::string& reason) {

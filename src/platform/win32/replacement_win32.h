@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/input_guard.h"
 #include "platform/replacement.h"
 
 namespace vorlux {
@@ -36,6 +37,6 @@ bool namesDevice(std::wstring_view path);
 // `path` is used as it is spelled; `inputs` are the files the run reads,
 // which are never written whatever name reaches them.
 std::unique_ptr<ReplacementPrimitives> win32Primitives(std::wstring path,
-                                                       std::vector<FileIdentity> inputs);
+                                                       const InputGuard<FileIdentity>& inputs);
 
 }  // namespace vorlux
