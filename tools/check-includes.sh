@@ -109,6 +109,6 @@ while read -r file; do
       fail "$file:$line: includes <$header>: the portable core includes no OS or C header"
     done < <(includes "$file" '<' '>' | grep '\.h$')
   fi
-done < <(find src editions view dos windows tests fuzz bench -type f \
+done < <(find src editions view runtime tests fuzz bench -type f \
            \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -name '*.S' \) | sort)
 exit "$status"
