@@ -18,7 +18,7 @@ font=/usr/share/consolefonts/default8x16.psf.gz
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target vorlux vorlux-view --parallel 2 >/dev/null
-view=$build/preview/vorlux-view
+view=$build/view/vorlux-view
 [ -x /usr/bin/time ] || { echo "bench/view.sh needs GNU time (apt-get install time)" >&2; exit 1; }
 [ -f "$font" ] || { echo "bench/view.sh needs $font (apt-get install console-data)" >&2; exit 1; }
 ansilove=$(command -v ansilove || true)

@@ -34,7 +34,7 @@ show() {
   "$build/$1"
   echo
   echo "The screen $1 wrote, as a caller sees it:"
-  "$build/preview/vorlux-view" ZELDOR/DISPLAY/NUMBER.BBS
+  "$build/view/vorlux-view" ZELDOR/DISPLAY/NUMBER.BBS
 }
 
 echo

@@ -9,7 +9,7 @@ still ends the way every run ends.
 
 Every case acts as several users and makes devices, so it needs root, setpriv
 and Linux; elsewhere (or under Wine) the cases skip themselves. The programs,
-the expected texts and the scratch hosts are end_to_end_test.py's.
+the expected texts and the scratch hosts are support/end_to_end.py's.
 
 Environment: VORLUX, LUX_511 and VORLUX_VIEW, the built programs (set by CTest).
 """
@@ -27,7 +27,7 @@ import termios
 import time
 import unittest
 
-from end_to_end_test import (
+from support.end_to_end import (
     DISPLAY_FILE, EDITIONS, LUX_511, NODE_A, NODE_B, NODE_C, NODES, RUNNER, TEMPORARY_NAME,
     TIMEOUT, VORLUX, WINDOWS, NodeHostCase, as_node, command, display_entries, expected_console,
     expected_display, host_data_missing, host_record, lay_out, owner_group_mode, read, run_piped,

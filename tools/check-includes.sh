@@ -32,7 +32,7 @@ screen           base
 console          platform base
 run              console input screen platform base
 editions         run platform
-preview          platform base
+view             platform base
 runtime/dos      platform/dos
 runtime/win32
 tests/support    platform base
@@ -109,6 +109,6 @@ while read -r file; do
       fail "$file:$line: includes <$header>: the portable core includes no OS or C header"
     done < <(includes "$file" '<' '>' | grep '\.h$')
   fi
-done < <(find src editions preview runtime tests fuzz bench -type f \
+done < <(find src editions view runtime tests fuzz bench -type f \
            \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -name '*.S' \) | sort)
 exit "$status"

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A fresh directory for each test, removed afterwards.
-class Win32Files : public testing::Test {
+class ScratchFolder : public testing::Test {
  protected:
   void SetUp() override {
     root_ = fs::temp_directory_path() / ("vorlux-test-" + std::to_string(GetCurrentProcessId()) +
@@ -77,6 +77,10 @@ class Win32Files : public testing::Test {
   static constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   fs::path root_;
 };
+
+// The native file system and its replacement, as the editions and the
+// viewer use them.
+using Win32Files = ScratchFolder;
 
 // Content for the streamed replacement, as vorlux-view writes a picture.
 struct Bytes : ContentProducer {

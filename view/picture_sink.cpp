@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "display_file.h"
+#include "display_reader.h"
 #include "picture.h"
 #include "platform/native.h"
 #include "psf_font.h"
@@ -88,7 +88,7 @@ bool fontDrawsRows(const Options& options, const Font& font, const std::vector<R
   return false;
 }
 
-bool planPicture(const Options& options, const Font& font, DisplayFile& display,
+bool planPicture(const Options& options, const Font& font, DisplayReader& display,
                  PicturePlan& plan) {
   return display.readRows(options.macros, [&](const std::vector<Row>& rows) {
     if (!fontDrawsRows(options, font, rows, plan)) return false;
@@ -104,7 +104,8 @@ bool planPicture(const Options& options, const Font& font, DisplayFile& display,
 // replacement.
 class PictureContent : public vorlux::ContentProducer {
  public:
-  PictureContent(const Options& options, const Font& font, DisplayFile& display, PicturePlan& plan)
+  PictureContent(const Options& options, const Font& font, DisplayReader& display,
+                 PicturePlan& plan)
       : options_(options), font_(font), display_(display), plan_(plan) {}
 
   bool produce(vorlux::ByteSink& sink) override {
@@ -147,7 +148,7 @@ class PictureContent : public vorlux::ContentProducer {
 
   const Options& options_;
   const Font& font_;
-  DisplayFile& display_;
+  DisplayReader& display_;
   PicturePlan& plan_;
 };
 
@@ -155,7 +156,7 @@ class PictureContent : public vorlux::ContentProducer {
 
 int writePicture(const Options& options) {
   Font font;
-  DisplayFile display;
+  DisplayReader display;
   PicturePlan plan;
   if (!loadFont(options.fontPath, font) || !display.open(options.displayPath, true) ||
       !planPicture(options, font, display, plan))

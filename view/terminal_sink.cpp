@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "display_file.h"
+#include "display_reader.h"
 #include "screen_output.h"
 #include "sinks.h"
 #include "text_output.h"
@@ -21,7 +21,7 @@ bool writeToStandardOutput(std::string_view text) {
 }  // namespace
 
 int showInTerminal(const Options& options) {
-  DisplayFile display;
+  DisplayReader display;
   if (!display.open(options.displayPath, false)) return 1;
   const bool terminal = beginScreenOutput();
   const bool colour = options.colour == Colour::always ||

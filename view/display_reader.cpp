@@ -1,6 +1,6 @@
 // Reading the display file, and keeping a copy of one that cannot be read
 // twice: a picture's header needs its height before the first pixel.
-#include "display_file.h"
+#include "display_reader.h"
 
 #include <sys/stat.h>
 
@@ -30,21 +30,21 @@ void reportError(std::string_view path, std::string_view reason) {
 
 std::string systemReason(int error) { return error != 0 ? std::strerror(error) : "cannot be read"; }
 
-DisplayFile::~DisplayFile() {
+DisplayReader::~DisplayReader() {
   if (file_) std::fclose(file_);
   if (copy_) std::fclose(copy_);
 }
 
-bool DisplayFile::fail(std::string_view reason) {
+bool DisplayReader::fail(std::string_view reason) {
   reportError(path_, reason);
   return false;
 }
 
-bool DisplayFile::copyFailed(int error) {
+bool DisplayReader::copyFailed(int error) {
   return fail("could not be copied for the picture's second reading: " + systemReason(error));
 }
 
-bool DisplayFile::open(const std::string& path, bool readTwice) {
+bool DisplayReader::open(const std::string& path, bool readTwice) {
   path_ = path;
   // Named as a host's config names it (ZELDOR\DISPLAY\NUMBER.BBS), it is
   // found as the editions find it when no file has that name as given.
@@ -57,7 +57,7 @@ bool DisplayFile::open(const std::string& path, bool readTwice) {
   return true;
 }
 
-bool DisplayFile::readRows(const std::vector<Macro>& macros, const RowTaker& takeRows) {
+bool DisplayReader::readRows(const std::vector<Macro>& macros, const RowTaker& takeRows) {
   const bool copying = copy_ && !readBefore_;
   std::FILE* source = copy_ && readBefore_ ? copy_ : file_;
   if (readBefore_ && std::fseek(source, 0, SEEK_SET) != 0) return fail(systemReason(errno));

@@ -21,12 +21,12 @@ std::string systemReason(int error);
 // Takes each batch of completed rows; returning false stops the reading.
 using RowTaker = std::function<bool(const std::vector<Row>&)>;
 
-class DisplayFile {
+class DisplayReader {
  public:
-  DisplayFile() = default;
-  ~DisplayFile();
-  DisplayFile(const DisplayFile&) = delete;
-  DisplayFile& operator=(const DisplayFile&) = delete;
+  DisplayReader() = default;
+  ~DisplayReader();
+  DisplayReader(const DisplayReader&) = delete;
+  DisplayReader& operator=(const DisplayReader&) = delete;
 
   // Opens `path` or, when no file has that name, the file a host's config
   // means by it. With `readTwice`, a file that cannot be read twice (a pipe,
