@@ -95,13 +95,11 @@ constexpr std::uint16_t openReadWriteDenyNone = 0x3D42;
 // when the name is taken.
 constexpr std::uint16_t createNewFile = 0x5B00;
 
-// A path as DOS takes it: ASCIZ, up to `capacity` bytes.
+// A path as DOS takes it: ASCIZ, up to `capacity` bytes. Constant-initialised,
+// so that one in static storage, where the platform keeps them, costs no code.
 template <std::size_t capacity>
 struct DosText {
-  // Only what the name holds is ever written or read.
-  DosText() { text[0] = '\0'; }
-
-  char text[capacity + 1];
+  char text[capacity + 1] = {};
   std::size_t size = 0;
 
   std::string_view view() const { return {text, size}; }

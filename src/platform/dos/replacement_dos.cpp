@@ -29,6 +29,11 @@ constexpr int maxTemporaryAttempts = 100;
 // Stale temporaries removed by one run at most.
 constexpr std::size_t staleBatch = 8;
 
+// The names formed beside the target, kept off the small stack: one file is
+// replaced at a time.
+DosName temporaryPath;
+DosName sweptPath;
+
 bool attributesOf(const DosName& name, std::uint16_t& attributes) {
   Registers r;
   r.ax = 0x4300;
@@ -165,15 +170,14 @@ class DosPrimitives final : public ReplacementPrimitives {
     r.ax = 0x1A00;
     r.dx = offsetOf(&found);
     int21(r);
-    DosName path;
-    if (!inDirectory("VLX?????.TMP", path)) return;
+    if (!inDirectory("VLX?????.TMP", sweptPath)) return;
     const std::uint32_t now = secondsNow();
     char stale[staleBatch][sizeof found.name];
     std::size_t count = 0;
     r = {};
     r.ax = 0x4E00;
     r.cx = 0;
-    r.dx = offsetOf(path.text);
+    r.dx = offsetOf(sweptPath.text);
     for (bool more = int21(r); more && count < staleBatch; more = int21(r)) {
       const std::uint32_t made = secondsOf(found.date, found.time);
       if (isTemporaryName(found.name) && made < now && now - made > staleTemporaryAge) {
@@ -183,7 +187,7 @@ class DosPrimitives final : public ReplacementPrimitives {
       r.ax = 0x4F00;
     }
     for (std::size_t i = 0; i < count; ++i) {
-      if (inDirectory(stale[i], path)) removeFile(path);
+      if (inDirectory(stale[i], sweptPath)) removeFile(sweptPath);
     }
   }
 
@@ -198,15 +202,15 @@ class DosPrimitives final : public ReplacementPrimitives {
   bool makeTemporary() override {
     const std::uint32_t start = clockTicks();
     for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt) {
-      if (!inDirectory(temporaryName(start + attempt), temporary_)) break;
+      if (!inDirectory(temporaryName(start + attempt), temporaryPath)) break;
       std::uint16_t error = 0;
-      if (openHandle(dos::createNewFile, temporary_.text, temporaryHandle_, error)) {
+      if (openHandle(dos::createNewFile, temporaryPath.text, temporaryHandle_, error)) {
         temporaryOpen_ = true;
         return true;
       }
       if (error != dos::fileExists) break;
     }
-    temporary_.clear();
+    temporaryPath.clear();
     return false;
   }
 
@@ -218,7 +222,7 @@ class DosPrimitives final : public ReplacementPrimitives {
     MetadataKept kept;
     // A new file has the archive bit already.
     if ((attributes_ & keptAttributes & ~archiveAttribute) != 0) {
-      kept.extras = setAttributes(temporary_, attributes_ & keptAttributes);
+      kept.extras = setAttributes(temporaryPath, attributes_ & keptAttributes);
     }
     return kept;
   }
@@ -233,18 +237,18 @@ class DosPrimitives final : public ReplacementPrimitives {
     if (!removeFile(target_) && !missing()) return false;
     Registers r;
     r.ax = 0x5600;
-    r.dx = offsetOf(temporary_.text);
+    r.dx = offsetOf(temporaryPath.text);
     r.di = offsetOf(target_.text);
     if (!int21(r)) return false;
-    temporary_.clear();
+    temporaryPath.clear();
     return true;
   }
 
   void removeTemporary() override {
     if (temporaryOpen_) closeHandle(temporaryHandle_);
     temporaryOpen_ = false;
-    if (temporary_.size != 0) removeFile(temporary_);
-    temporary_.clear();
+    if (temporaryPath.size != 0) removeFile(temporaryPath);
+    temporaryPath.clear();
   }
 
   bool openInPlace() override {
@@ -334,7 +338,6 @@ class DosPrimitives final : public ReplacementPrimitives {
   const DosName& target_;
   const bool isInput_;
   std::size_t directoryLength_ = 0;
-  DosName temporary_;
   std::uint16_t temporaryHandle_ = 0;
   bool temporaryOpen_ = false;
   std::uint16_t inPlaceHandle_ = 0;
