@@ -102,13 +102,15 @@ class DosTerminal final : public Terminal {
       return;
     }
     BiosScreen screen;
+    // The console keeps each change's offset within the text, in order.
+    const char* const text = output.text.data();
     std::size_t shown = 0;
     for (const ConsoleOutput::ColourChange& change : output.colours) {
-      screen.write(std::string_view(output.text).substr(shown, change.offset - shown), attribute_);
+      screen.write({text + shown, change.offset - shown}, attribute_);
       attribute_ = static_cast<std::uint8_t>(change.foreground & 15);
       shown = change.offset;
     }
-    screen.write(std::string_view(output.text).substr(shown), attribute_);
+    screen.write({text + shown, output.text.size() - shown}, attribute_);
   }
 
   // Each character carries its own colour: nothing to give back.
