@@ -35,7 +35,7 @@ DosName temporaryPath;
 DosName sweptPath;
 
 bool attributesOf(const DosName& name, std::uint16_t& attributes) {
-  Registers r;
+  static Registers r;
   r.ax = 0x4300;
   r.dx = offsetOf(name.text);
   if (!int21(r)) return false;
@@ -44,7 +44,7 @@ bool attributesOf(const DosName& name, std::uint16_t& attributes) {
 }
 
 bool setAttributes(const DosName& name, std::uint16_t attributes) {
-  Registers r;
+  static Registers r;
   r.ax = 0x4301;
   r.cx = attributes;
   r.dx = offsetOf(name.text);
@@ -52,7 +52,7 @@ bool setAttributes(const DosName& name, std::uint16_t attributes) {
 }
 
 bool removeFile(const DosName& name) {
-  Registers r;
+  static Registers r;
   r.ax = 0x4100;
   r.dx = offsetOf(name.text);
   return int21(r);
@@ -60,7 +60,7 @@ bool removeFile(const DosName& name) {
 
 bool seekTo(std::uint16_t handle, std::uint32_t offset, std::uint16_t whence,
             std::uint32_t& position) {
-  Registers r;
+  static Registers r;
   r.ax = static_cast<std::uint16_t>(0x4200 | whence);
   r.bx = handle;
   r.cx = static_cast<std::uint16_t>(offset >> 16);
@@ -99,10 +99,10 @@ std::uint32_t secondsOf(std::uint16_t date, std::uint16_t time) {
 }
 
 std::uint32_t secondsNow() {
-  Registers date;
+  static Registers date;
   date.ax = 0x2A00;
   int21(date);
-  Registers time;
+  static Registers time;
   time.ax = 0x2C00;
   int21(time);
   return secondsSince1980(date.cx, date.dx >> 8, date.dx & 0xFF, time.cx >> 8, time.cx & 0xFF,
@@ -166,7 +166,7 @@ class DosPrimitives final : public ReplacementPrimitives {
   // removes the rest.
   void removeStaleTemporaries() override {
     static FoundFile found;
-    Registers r;
+    static Registers r;
     r.ax = 0x1A00;
     r.dx = offsetOf(&found);
     int21(r);
@@ -235,7 +235,7 @@ class DosPrimitives final : public ReplacementPrimitives {
   // Remove, then rename: DOS's rename (AH=56h) refuses an existing name.
   bool renameOver() override {
     if (!removeFile(target_) && !missing()) return false;
-    Registers r;
+    static Registers r;
     r.ax = 0x5600;
     r.dx = offsetOf(temporaryPath.text);
     r.di = offsetOf(target_.text);
@@ -288,7 +288,7 @@ class DosPrimitives final : public ReplacementPrimitives {
     if (!seekTo(inPlaceHandle_, 0, 2, size)) return false;
     if (length <= size) return true;
     // AH=36h leaves the carry flag alone: only AX=FFFFh says it failed.
-    Registers r;
+    static Registers r;
     r.ax = 0x3600;
     r.dx = driveNumber();
     int21(r);
