@@ -15,13 +15,22 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 # -march=i386: the default emits cmov, which the 386 lacks and DOSBox hangs
 # on. -fomit-frame-pointer: -Oz keeps EBP frames, which cost more code here
-# than they save. --fatal-warnings: gas only warns when it shortens an address above 64 KB.
+# than they save. -mrtd: a function pops its own stack arguments, once,
+# rather than each caller after each call. max-inline-insns-size: -Oz
+# inlines only what shrinks the call on the spot; a little growth pays
+# here, mostly in a string_view made of a literal, whose length then folds
+# to a constant (the value that gives the smallest programs; the build
+# prints their sizes). -fno-partial-inlining: a function's head inlined
+# apart from its body is code twice. -malign-data=abi: no padding to align
+# large constants for vector loads, which 16-bit code never makes.
+# --fatal-warnings: gas only warns when it shortens an
+# address above 64 KB.
 # _GLIBCXX_EXTERN_TEMPLATE=0: the library's templates are instantiated in our
 # own objects, since there is no libstdc++ for DOS to find them in.
 set(dos_flags "-m16 -march=i386 -mgeneral-regs-only -mregparm=3 -mpreferred-stack-boundary=2 \
 -ffreestanding -fno-pic -fno-pie -fno-stack-protector -fcf-protection=none \
 -fno-asynchronous-unwind-tables -fomit-frame-pointer -ffunction-sections -fdata-sections \
---param=min-pagesize=0 \
+-mrtd -malign-data=abi -fno-partial-inlining --param=max-inline-insns-size=10 --param=min-pagesize=0 \
 -Wa,--fatal-warnings")
 set(CMAKE_C_FLAGS_INIT "${dos_flags}")
 set(CMAKE_CXX_FLAGS_INIT

@@ -779,6 +779,7 @@ class DosBoxXTest(EditionChecks, unittest.TestCase):
 # by LOWMEM.EXE, which leaves only so much conventional memory free.
 
 MEMORY_GOAL = 32 * 1024  # what a host that shells out may leave free
+DISK_GOAL = 16 * 1024  # each EXE's size on disk
 FILL = 0xA5  # LOWMEM.EXE's pattern in the free block
 
 
@@ -823,10 +824,10 @@ class LowMemoryRun:
 
 
 class MemoryNeedTest(unittest.TestCase):
-    """Each edition asks DOS for at most 32 KB, and with only 32 KB free a run
-    on the sample host writes the screen the Linux edition writes; with less
-    than it asks for, DOS refuses to start it. The stack stays within what
-    the linker gave it less its margin."""
+    """Each edition is at most 16 KB on disk and asks DOS for at most 32 KB,
+    and with only 32 KB free a run on the sample host writes the screen the
+    Linux edition writes; with less than it asks for, DOS refuses to start
+    it. The stack stays within what the linker gave it less its margin."""
 
     @classmethod
     def setUpClass(cls):
@@ -865,6 +866,11 @@ class MemoryNeedTest(unittest.TestCase):
 
     def output(self, run):
         return read_file(os.path.join(self.drive_c, run.name), "OUT.TXT")
+
+    def test_each_edition_is_at_most_16_kb_on_disk(self):
+        for edition in (VORLUX, LUX_511):
+            with self.subTest(edition.exe):
+                self.assertLessEqual(os.path.getsize(os.environ[edition.dos]), DISK_GOAL)
 
     def test_each_edition_asks_for_at_most_32_kb(self):
         for edition in (VORLUX, LUX_511):

@@ -1,10 +1,11 @@
 /* A small-model DOS executable: a 32-byte MZ header, made here, then the code
    in a segment of its own starting at offset 0, then one segment for data,
    bss and the stack, as long as they need and no longer, so that DOS is
-   asked for no more memory than a run uses. Data starts at offset 0x10 of
-   its segment, so no object has address 0 (a null pointer). No
-   relocations: DOS sets CS and SS from the header, and the start-up code
-   sets DS and ES. */
+   asked for no more memory than a run uses. The data follow the code with
+   no gap: their segment starts in the paragraph before the code ends, so
+   that no object has address 0 (a null pointer), and its first bytes are
+   the code's last, which nothing in it reads. No relocations: DOS sets CS
+   and SS from the header, and the start-up code sets DS and ES. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
@@ -13,7 +14,7 @@ ENTRY(_start)
    when a run goes deeper), and a margin beyond it for what the suite
    cannot reach: a real BIOS's or a TSR's interrupt handler on the
    program's stack. */
-stack_depth = 0xD00;
+stack_depth = 0x8D0;
 stack_margin = 0x400;
 stack_size = stack_depth + stack_margin;
 
@@ -39,24 +40,24 @@ SECTIONS {
   .text 0 : AT(0x20) {
     *(.text.start)
     *(.text .text.*)
-    . = ALIGN(16);
   }
   code_size = SIZEOF(.text);
-  /* Data offset 0x10 is the paragraph after the code. */
-  data_segment = code_size / 16;
+  /* Paragraphs from the image's start; the code ends at offset 0x10 to 0x1F. */
+  data_segment = code_size / 16 - 1;
+  data_start = ALIGN(0x10 + code_size % 16, 4);
 
-  .data 0x10 : AT(0x20 + code_size + 0x10) {
+  .data data_start : AT(0x20 + data_segment * 16 + data_start) {
     *(.rodata .rodata.*)
     *(.data .data.*)
     . = ALIGN(4);
     __init_array_start = .;
     KEEP(*(SORT_BY_INIT_PRIORITY(.init_array.*) .init_array))
     __init_array_end = .;
-    . = ALIGN(16);
   }
-  file_size = 0x20 + code_size + 0x10 + SIZEOF(.data);
+  image_end = data_start + SIZEOF(.data);
+  file_size = 0x20 + data_segment * 16 + image_end;
 
-  .bss (NOLOAD) : {
+  .bss ALIGN(4) (NOLOAD) : {
     __bss_start = .;
     *(.bss .bss.* COMMON)
     . = ALIGN(16);
@@ -65,7 +66,8 @@ SECTIONS {
   /* The stack ends the segment; crt0.S checks that DOS gave all of it. */
   stack_top = __bss_end + stack_size;
   data_paragraphs = stack_top / 16;
-  extra_paragraphs = data_paragraphs - (0x10 + SIZEOF(.data)) / 16;
+  /* DOS loads the image into whole paragraphs. */
+  extra_paragraphs = data_paragraphs - (image_end + 15) / 16;
 
   /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) }
 }

@@ -166,7 +166,9 @@ void* memcpy(void* to, const void* from, std::size_t count) {
   return start;
 }
 
-void* memmove(void* to, const void* from, std::size_t count) {
+// memmove and strlen stay out of line: copied into each caller, as the
+// whole-program optimiser would, they cost more than their calls.
+[[gnu::noinline]] void* memmove(void* to, const void* from, std::size_t count) {
   if (to <= from || static_cast<const char*>(from) + count <= static_cast<char*>(to)) {
     return memcpy(to, from, count);
   }
@@ -199,7 +201,7 @@ void* memchr(const void* bytes, int byte, std::size_t count) {
   return nullptr;
 }
 
-std::size_t strlen(const char* text) {
+[[gnu::noinline]] std::size_t strlen(const char* text) {
   std::size_t length = 0;
   while (text[length] != '\0') ++length;
   return length;

@@ -139,11 +139,11 @@ struct ComposedText {
     std::uint8_t foreground;
   };
 
-  static constexpr std::size_t textCapacity = 160;
+  static constexpr std::size_t textCapacity = 120;
   static_assert(textCapacity <= 0xFF, "offsets are kept in a byte");
 
   FixedText<textCapacity> text;
-  std::array<Colour, 48> colours;
+  std::array<Colour, 44> colours;
   std::size_t colourCount = 0;
   int column = 0;
 };

@@ -24,8 +24,8 @@ struct BannerFields {
 // "Vor-LUX 10.0c For ZelDOR/Pro 10.00", and the hosts it serves,
 // "ZelDOR/Pro 10.x".
 struct EditionNames {
-  FixedText<48> label;
-  FixedText<24> hosts;
+  FixedText<40> label;
+  FixedText<16> hosts;
 };
 
 constexpr EditionNames composeEditionNames(const BannerFields& banner) {

@@ -1,7 +1,6 @@
 #include "input/host_record.h"
 
 #include <algorithm>
-#include <charconv>
 #include <span>
 
 namespace vorlux {
@@ -47,10 +46,17 @@ std::int32_t totalCalls(const HostRecord& record) {
 
 CallerNumber callerNumber(std::int32_t total) {
   const auto next = static_cast<std::int32_t>(static_cast<std::uint32_t>(total) + 1u);
+  // Digits lowest first; the magnitude of the lowest number fits 32 unsigned bits.
+  std::uint32_t magnitude = next < 0 ? 0u - static_cast<std::uint32_t>(next) : next;
+  char digits[10];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
   CallerNumber number;
-  char* const end =
-      std::to_chars(number.bytes.data(), number.bytes.data() + number.bytes.size(), next).ptr;
-  number.size = static_cast<std::size_t>(end - number.bytes.data());
+  if (next < 0) number.push_back('-');
+  while (count > 0) number.push_back(digits[--count]);
   return number;
 }
 

@@ -2,18 +2,11 @@
 // when a step fails. Only the primitives touch the OS.
 #include "platform/replacement.h"
 
-#include <algorithm>
 
 namespace vorlux {
 namespace {
 
 constexpr unsigned readBit = 4;
-constexpr std::string_view temporaryPrefix = "VLX";
-constexpr std::string_view temporarySuffix = ".TMP";
-constexpr std::size_t temporaryDigits = 5;
-constexpr std::size_t temporaryNameLength =
-    temporaryPrefix.size() + temporaryDigits + temporarySuffix.size();
-static_assert(temporaryPattern.size() == temporaryNameLength);
 constexpr std::string_view hexDigits = "0123456789ABCDEF";
 // Runs at the same moment take turns through the names; a hundred of them
 // at once is more than a host has nodes.
@@ -60,7 +53,8 @@ template <typename Create>
 bool underFreshName(ReplacementPrimitives& primitives, Create create) {
   const unsigned long start = primitives.uniqueNumber();
   for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt) {
-    const Creation creation = create(temporaryName(start + static_cast<unsigned long>(attempt)));
+    const Creation creation =
+        create(temporaryName(start + static_cast<unsigned long>(attempt)).view());
     if (creation != Creation::taken) return creation == Creation::made;
   }
   return false;
@@ -158,25 +152,25 @@ Replaced replaceWhole(ReplacementPrimitives& primitives, ContentProducer& conten
   return replace(primitives, content, nullptr);
 }
 
-// Composed in place first: a string of this fixed length is made without
-// the heap.
-std::string temporaryName(unsigned long unique) {
-  char name[temporaryNameLength];
-  char* at = std::copy(temporaryPrefix.begin(), temporaryPrefix.end(), name);
-  for (std::size_t digit = temporaryDigits; digit-- > 0;) {
-    *at++ = hexDigits[(unique >> (4 * digit)) & 0xF];
+// The pattern with its '?'s filled in, the last digit of `unique` last.
+TemporaryName temporaryName(unsigned long unique) {
+  TemporaryName name;
+  name.append(temporaryPattern);
+  for (std::size_t at = temporaryNameLength; at-- > 0;) {
+    if (name.bytes[at] != '?') continue;
+    name.bytes[at] = hexDigits[unique & 0xF];
+    unique >>= 4;
   }
-  std::copy(temporarySuffix.begin(), temporarySuffix.end(), at);
-  return std::string(name, temporaryNameLength);
+  return name;
 }
 
 bool isTemporaryName(std::string_view name) {
-  if (name.size() != temporaryNameLength || !name.starts_with(temporaryPrefix) ||
-      !name.ends_with(temporarySuffix)) {
-    return false;
-  }
-  for (const char digit : name.substr(temporaryPrefix.size(), temporaryDigits)) {
-    if (hexDigits.find(digit) == std::string_view::npos) return false;
+  if (name.size() != temporaryNameLength) return false;
+  for (std::size_t at = 0; at < temporaryNameLength; ++at) {
+    const bool matches = temporaryPattern[at] == '?'
+                             ? hexDigits.find(name[at]) != std::string_view::npos
+                             : name[at] == temporaryPattern[at];
+    if (!matches) return false;
   }
   return true;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/fixed_text.h"
+
 namespace vorlux {
 
 // Where streamed content goes. A write that returns false has failed; the
@@ -161,10 +163,12 @@ Replaced replaceWhole(ReplacementPrimitives& primitives, ContentProducer& conten
 
 // Temporary names: "VLX", five upper-case hexadecimal digits of `unique`
 // and ".TMP", a fixed length whatever the target's name, and a valid DOS
-// name. The pattern is the one DOS and Windows list them by.
-std::string temporaryName(unsigned long unique);
-bool isTemporaryName(std::string_view name);
+// name. DOS and Windows list them by the pattern itself.
 constexpr std::string_view temporaryPattern = "VLX?????.TMP";
+constexpr std::size_t temporaryNameLength = temporaryPattern.size();
+using TemporaryName = FixedText<temporaryNameLength>;
+TemporaryName temporaryName(unsigned long unique);
+bool isTemporaryName(std::string_view name);
 // A run is over within seconds; a temporary this old is a killed run's.
 constexpr long staleTemporaryAge = 15 * 60;  // seconds
 

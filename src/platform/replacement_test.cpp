@@ -233,6 +233,8 @@ TEST(ReplaceWhole, InterruptsWaitOnlyOnceSomethingCouldBeLeft) {
 
 // A sweep removes only what a killed run of the running user's could have
 // left: a temporary's name, old, and the user's own plain file.
+std::string nameOf(unsigned long unique) { return std::string(temporaryName(unique).view()); }
+
 TEST(ReplaceWhole, TheSweepRemovesOnlyTheRunnersOldTemporaries) {
   const long old = staleTemporaryAge + 1;
   const struct {
@@ -259,15 +261,15 @@ TEST(ReplaceWhole, TheSweepRemovesOnlyTheRunnersOldTemporaries) {
 // ends the search, and so do a hundred names taken.
 TEST(ReplaceWhole, ATemporaryTakesTheFirstFreeName) {
   FakePrimitives beside(oldFile);
-  beside.takenNames = {temporaryName(0x1234), temporaryName(0x1235)};
+  beside.takenNames = {nameOf(0x1234), nameOf(0x1235)};
   EXPECT_EQ(replaceWhole(beside, newScreen), Replaced::renamed);
-  EXPECT_EQ(beside.triedNames, (std::vector<std::string>{temporaryName(0x1234),
-                                                         temporaryName(0x1235),
-                                                         temporaryName(0x1236)}));
+  EXPECT_EQ(beside.triedNames, (std::vector<std::string>{nameOf(0x1234),
+                                                         nameOf(0x1235),
+                                                         nameOf(0x1236)}));
 
   FakePrimitives crowded(oldFile);
   for (unsigned long unique = 0x1234; unique < 0x1234 + 100; ++unique) {
-    crowded.takenNames.insert(temporaryName(unique));
+    crowded.takenNames.insert(nameOf(unique));
   }
   EXPECT_EQ(replaceWhole(crowded, newScreen), Replaced::inPlace);
   EXPECT_EQ(crowded.triedNames.size(), 100u);
@@ -280,10 +282,10 @@ TEST(ReplaceWhole, ATemporaryTakesTheFirstFreeName) {
   // An unnamed temporary gets its name the same way, just before the rename.
   FakePrimitives unnamed(oldFile);
   unnamed.unnamedTemporary = true;
-  unnamed.takenNames = {temporaryName(0x1234)};
+  unnamed.takenNames = {nameOf(0x1234)};
   EXPECT_EQ(replaceWhole(unnamed, newScreen), Replaced::renamed);
   EXPECT_EQ(unnamed.triedNames,
-            (std::vector<std::string>{temporaryName(0x1234), temporaryName(0x1235)}));
+            (std::vector<std::string>{nameOf(0x1234), nameOf(0x1235)}));
   FakePrimitives unnameable(oldFile);
   unnameable.unnamedTemporary = true;
   unnameable.failCall(PrimitiveCall::nameTemporary);
@@ -294,11 +296,11 @@ TEST(ReplaceWhole, ATemporaryTakesTheFirstFreeName) {
 
 TEST(TemporaryNames, AreFixedLengthDosNamesThatAreRecognised) {
   for (unsigned long unique : {0ul, 0xABCDEul, 0xFFFFFFFFul}) {
-    const std::string name = temporaryName(unique);
+    const std::string name = nameOf(unique);
     EXPECT_EQ(name.size(), 12u) << "a DOS name, 8 and 3";
     EXPECT_TRUE(isTemporaryName(name)) << name;
   }
-  EXPECT_EQ(temporaryName(0xABCDEul), "VLXABCDE.TMP");
+  EXPECT_EQ(nameOf(0xABCDEul), "VLXABCDE.TMP");
   for (const char* other : {"NUMBER.BBS", "VLXABCDE.TMP~", "VLXABCDG.TMP", "vlxabcde.tmp",
                             "VLXABCDE.BBS"}) {
     EXPECT_FALSE(isTemporaryName(other)) << other;

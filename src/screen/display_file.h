@@ -27,7 +27,7 @@ constexpr std::size_t displayFileCapacity = screenLimit;
 
 using DisplayPath = FixedText<2 * configValueLimit + 13>;
 using CreditLineText = FixedText<160>;
-using ScreenTail = FixedText<768>;
+using ScreenTail = FixedText<704>;
 using DisplayFileText = FixedText<displayFileCapacity>;
 
 // The path and the content are composed into storage of the caller's:

@@ -99,7 +99,7 @@ void goRoundOtherRuns() {
   // From one tick back, in case the clock moved on since the last read.
   const std::uint32_t first = clockTicks() - 1;
   for (unsigned i = 0; i < takenNames; ++i) {
-    if (!makeFile(vorlux::temporaryName(first + i), otherRun)) {
+    if (!makeFile(std::string(vorlux::temporaryName(first + i).view()), otherRun)) {
       say("could not lay out the other run's temporaries\r\n");
       return;
     }

@@ -16,6 +16,9 @@ namespace vorlux::dos {
 
 // A call sets the registers its function reads; the others go to DOS as
 // they are, and DOS does not look at them. `Registers r{}` sets all to 0.
+// The platform keeps each call's block in static storage (`static Registers
+// r;`), whose fixed address takes shorter code to reach than the stack: no
+// call runs inside another, and the interrupt handlers use none.
 struct Registers {
   std::uint16_t ax;
   std::uint16_t bx;
@@ -67,7 +70,7 @@ constexpr std::uint16_t isConsoleOutput = 0x02;
 
 // Device information of an open handle, or nothing when the handle is closed.
 inline bool deviceInformation(std::uint16_t handle, std::uint16_t& information) {
-  Registers r;
+  static Registers r;
   r.ax = 0x4400;
   r.bx = handle;
   if (!int21(r)) return false;
@@ -81,7 +84,7 @@ inline bool isDeviceHandle(std::uint16_t handle) {
 }
 
 [[noreturn]] inline void exitProcess(std::uint8_t status) {
-  Registers r;
+  static Registers r;
   r.ax = static_cast<std::uint16_t>(0x4C00 | status);
   int21(r);
   __builtin_unreachable();
@@ -95,13 +98,11 @@ constexpr std::uint16_t openReadWriteDenyNone = 0x3D42;
 // when the name is taken.
 constexpr std::uint16_t createNewFile = 0x5B00;
 
-// A path as DOS takes it: ASCIZ, up to `capacity` bytes.
+// A path as DOS takes it: ASCIZ, up to `capacity` bytes. Constant-initialised,
+// so that one in static storage, where the platform keeps them, costs no code.
 template <std::size_t capacity>
 struct DosText {
-  // Only what the name holds is ever written or read.
-  DosText() { text[0] = '\0'; }
-
-  char text[capacity + 1];
+  char text[capacity + 1] = {};
   std::size_t size = 0;
 
   std::string_view view() const { return {text, size}; }
@@ -130,7 +131,7 @@ using CanonicalName = DosText<127>;
 // above). Names are ASCIZ.
 inline bool openHandle(std::uint16_t function, const char* name, std::uint16_t& handle,
                        std::uint16_t& error) {
-  Registers r;
+  static Registers r;
   r.ax = function;
   r.cx = 0;  // create-new: ordinary attributes
   r.dx = offsetOf(name);
@@ -143,7 +144,7 @@ inline bool openHandle(std::uint16_t function, const char* name, std::uint16_t& 
 }
 
 inline bool closeHandle(std::uint16_t handle) {
-  Registers r;
+  static Registers r;
   r.ax = 0x3E00;
   r.bx = handle;
   return int21(r);
@@ -154,7 +155,7 @@ constexpr std::uint16_t maxTransfer = 0x8000;  // bytes per read or write call
 // Reads up to `buffer.size()` bytes (at most `maxTransfer`); `count` is 0 at
 // the end of the file.
 inline bool readHandle(std::uint16_t handle, std::span<char> buffer, std::size_t& count) {
-  Registers r;
+  static Registers r;
   r.ax = 0x3F00;
   r.bx = handle;
   r.cx = static_cast<std::uint16_t>(buffer.size() < maxTransfer ? buffer.size() : maxTransfer);
@@ -166,7 +167,7 @@ inline bool readHandle(std::uint16_t handle, std::span<char> buffer, std::size_t
 
 // Writes to a handle; false unless every byte went (a full disk takes fewer).
 inline bool writeHandle(std::uint16_t handle, const char* bytes, std::uint16_t count) {
-  Registers r;
+  static Registers r;
   r.ax = 0x4000;
   r.bx = handle;
   r.cx = count;
@@ -187,7 +188,7 @@ inline bool writeAll(std::uint16_t handle, std::string_view bytes) {
 // The canonical full name (AH=60h): drive, directories and an 8.3 name, in
 // upper case. False when DOS cannot form one.
 inline bool trueName(const DosName& name, CanonicalName& canonical) {
-  Registers r;
+  static Registers r;
   r.ax = 0x6000;
   r.si = offsetOf(name.text);
   r.di = offsetOf(canonical.text);

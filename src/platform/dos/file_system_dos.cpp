@@ -16,10 +16,16 @@
 namespace vorlux {
 namespace {
 
+// The names a call of the file system forms, kept off the small stack: no
+// call runs inside another.
+dos::DosName pathName;
+dos::CanonicalName canonicalName;
+
 // `path` as DOS takes it. A name with a wildcard is none: DOS may open the
 // first file it matches, and a file system below may store it literally, as
 // a file no DOS program can name again.
 bool dosNameOf(std::string_view path, dos::DosName& name) {
+  name.clear();
   return path.find_first_of("*?") == std::string_view::npos && name.append(path);
 }
 
@@ -31,16 +37,16 @@ class DosFileSystem final : public FileSystem {
   static void operator delete(void*) {}
 
   bool openForReading(std::string_view path, FileHandle& file) override {
-    dos::DosName name;
     std::uint16_t handle = 0;
     std::uint16_t error = 0;
-    if (!dosNameOf(path, name) || !dos::openHandle(dos::openReadDenyNone, name.text, handle, error)) {
+    if (!dosNameOf(path, pathName) ||
+        !dos::openHandle(dos::openReadDenyNone, pathName.text, handle, error)) {
       return false;
     }
     // Reading CON would wait for the keyboard. An input that cannot be
     // known by its canonical name could be written by another name.
-    dos::CanonicalName canonical;
-    if (dos::isDeviceHandle(handle) || !dos::trueName(name, canonical) || !inputs_.note(canonical)) {
+    if (dos::isDeviceHandle(handle) || !dos::trueName(pathName, canonicalName) ||
+        !inputs_.note(canonicalName)) {
       dos::closeHandle(handle);
       return false;
     }
@@ -57,11 +63,9 @@ class DosFileSystem final : public FileSystem {
   }
 
   bool replaceFile(std::string_view path, std::string_view content) override {
-    dos::DosName name;
-    if (!dosNameOf(path, name)) return false;
-    dos::CanonicalName canonical;
-    const bool input = dos::trueName(name, canonical) && inputs_.guards(canonical);
-    return succeeded(replaceDosFile(name, input, content));
+    if (!dosNameOf(path, pathName)) return false;
+    const bool input = dos::trueName(pathName, canonicalName) && inputs_.guards(canonicalName);
+    return succeeded(replaceDosFile(pathName, input, content));
   }
 
  private:

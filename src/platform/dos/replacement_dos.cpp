@@ -25,12 +25,16 @@ using dos::Registers;
 constexpr std::uint16_t readOnlyAttribute = 0x01;
 constexpr std::uint16_t keptAttributes = 0x26;  // hidden, system, archive
 constexpr std::uint16_t archiveAttribute = 0x20;
-constexpr int maxTemporaryAttempts = 100;
 // Stale temporaries removed by one run at most.
 constexpr std::size_t staleBatch = 8;
 
+// The names formed beside the target, kept off the small stack: one file is
+// replaced at a time.
+DosName temporaryPath;
+DosName sweptPath;
+
 bool attributesOf(const DosName& name, std::uint16_t& attributes) {
-  Registers r;
+  static Registers r;
   r.ax = 0x4300;
   r.dx = offsetOf(name.text);
   if (!int21(r)) return false;
@@ -39,7 +43,7 @@ bool attributesOf(const DosName& name, std::uint16_t& attributes) {
 }
 
 bool setAttributes(const DosName& name, std::uint16_t attributes) {
-  Registers r;
+  static Registers r;
   r.ax = 0x4301;
   r.cx = attributes;
   r.dx = offsetOf(name.text);
@@ -47,7 +51,7 @@ bool setAttributes(const DosName& name, std::uint16_t attributes) {
 }
 
 bool removeFile(const DosName& name) {
-  Registers r;
+  static Registers r;
   r.ax = 0x4100;
   r.dx = offsetOf(name.text);
   return int21(r);
@@ -55,7 +59,7 @@ bool removeFile(const DosName& name) {
 
 bool seekTo(std::uint16_t handle, std::uint32_t offset, std::uint16_t whence,
             std::uint32_t& position) {
-  Registers r;
+  static Registers r;
   r.ax = static_cast<std::uint16_t>(0x4200 | whence);
   r.bx = handle;
   r.cx = static_cast<std::uint16_t>(offset >> 16);
@@ -94,10 +98,10 @@ std::uint32_t secondsOf(std::uint16_t date, std::uint16_t time) {
 }
 
 std::uint32_t secondsNow() {
-  Registers date;
+  static Registers date;
   date.ax = 0x2A00;
   int21(date);
-  Registers time;
+  static Registers time;
   time.ax = 0x2C00;
   int21(time);
   return secondsSince1980(date.cx, date.dx >> 8, date.dx & 0xFF, time.cx >> 8, time.cx & 0xFF,
@@ -162,19 +166,18 @@ class DosPrimitives final : public ReplacementPrimitives {
   // plain files here.
   void sweepTemporaries(bool (&removable)(const LeftFile&)) override {
     static FoundFile found;
-    Registers r;
+    static Registers r;
     r.ax = 0x1A00;
     r.dx = offsetOf(&found);
     int21(r);
-    DosName path;
-    if (!inDirectory(temporaryPattern, path)) return;
+    if (!inDirectory(temporaryPattern, sweptPath)) return;
     const std::uint32_t now = secondsNow();
     char stale[staleBatch][sizeof found.name];
     std::size_t count = 0;
     r = {};
     r.ax = 0x4E00;
     r.cx = 0;
-    r.dx = offsetOf(path.text);
+    r.dx = offsetOf(sweptPath.text);
     for (bool more = int21(r); more && count < staleBatch; more = int21(r)) {
       const long age = static_cast<long>(now) - static_cast<long>(secondsOf(found.date, found.time));
       if (removable({found.name, age, true})) {
@@ -184,7 +187,7 @@ class DosPrimitives final : public ReplacementPrimitives {
       r.ax = 0x4F00;
     }
     for (std::size_t i = 0; i < count; ++i) {
-      if (inDirectory(stale[i], path)) removeFile(path);
+      if (inDirectory(stale[i], sweptPath)) removeFile(sweptPath);
     }
   }
 
@@ -201,12 +204,12 @@ class DosPrimitives final : public ReplacementPrimitives {
   // directory never share a temporary.
   Creation createTemporary(std::string_view name) override {
     std::uint16_t error = 0;
-    if (inDirectory(name, temporary_) &&
-        openHandle(dos::createNewFile, temporary_.text, temporaryHandle_, error)) {
+    if (inDirectory(name, temporaryPath) &&
+        openHandle(dos::createNewFile, temporaryPath.text, temporaryHandle_, error)) {
       temporaryOpen_ = true;
       return Creation::made;
     }
-    temporary_.clear();
+    temporaryPath.clear();
     return error == dos::fileExists ? Creation::taken : Creation::failed;
   }
 
@@ -218,7 +221,7 @@ class DosPrimitives final : public ReplacementPrimitives {
     MetadataKept kept;
     // A new file has the archive bit already.
     if ((attributes_ & keptAttributes & ~archiveAttribute) != 0) {
-      kept.extras = setAttributes(temporary_, attributes_ & keptAttributes);
+      kept.extras = setAttributes(temporaryPath, attributes_ & keptAttributes);
     }
     return kept;
   }
@@ -231,20 +234,20 @@ class DosPrimitives final : public ReplacementPrimitives {
   // Remove, then rename: DOS's rename (AH=56h) refuses an existing name.
   bool renameOver() override {
     if (!removeFile(target_) && !missing()) return false;
-    Registers r;
+    static Registers r;
     r.ax = 0x5600;
-    r.dx = offsetOf(temporary_.text);
+    r.dx = offsetOf(temporaryPath.text);
     r.di = offsetOf(target_.text);
     if (!int21(r)) return false;
-    temporary_.clear();
+    temporaryPath.clear();
     return true;
   }
 
   void removeTemporary() override {
     if (temporaryOpen_) closeHandle(temporaryHandle_);
     temporaryOpen_ = false;
-    if (temporary_.size != 0) removeFile(temporary_);
-    temporary_.clear();
+    if (temporaryPath.size != 0) removeFile(temporaryPath);
+    temporaryPath.clear();
   }
 
   bool openInPlace() override {
@@ -284,7 +287,7 @@ class DosPrimitives final : public ReplacementPrimitives {
     if (!seekTo(inPlaceHandle_, 0, 2, size)) return false;
     if (length <= size) return true;
     // AH=36h leaves the carry flag alone: only AX=FFFFh says it failed.
-    Registers r;
+    static Registers r;
     r.ax = 0x3600;
     r.dx = driveNumber();
     int21(r);
@@ -334,7 +337,6 @@ class DosPrimitives final : public ReplacementPrimitives {
   const DosName& target_;
   const bool isInput_;
   std::size_t directoryLength_ = 0;
-  DosName temporary_;
   std::uint16_t temporaryHandle_ = 0;
   bool temporaryOpen_ = false;
   std::uint16_t inPlaceHandle_ = 0;

@@ -16,7 +16,7 @@ constexpr std::uint8_t blankAttribute = 0x07;  // light grey on black, DOS's own
 constexpr std::uint16_t biosDataSegment = 0x40;
 
 void video(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx) {
-  dos::Registers r;
+  static dos::Registers r;
   r.ax = ax;
   r.bx = bx;
   r.cx = cx;
@@ -34,7 +34,7 @@ class BiosScreen {
         rows_(dos::farByte(biosDataSegment, 0x84) + 1) {
     if (columns_ == 0) columns_ = 80;
     if (rows_ < 2) rows_ = 25;  // BIOSes before the EGA keep no row count
-    dos::Registers r;
+    static dos::Registers r;
     r.ax = 0x0300;
     r.bx = static_cast<std::uint16_t>(page_ << 8);
     dos::int10(r);
@@ -102,13 +102,15 @@ class DosTerminal final : public Terminal {
       return;
     }
     BiosScreen screen;
+    // The console keeps each change's offset within the text, in order.
+    const char* const text = output.text.data();
     std::size_t shown = 0;
     for (const ConsoleOutput::ColourChange& change : output.colours) {
-      screen.write(std::string_view(output.text).substr(shown, change.offset - shown), attribute_);
+      screen.write({text + shown, change.offset - shown}, attribute_);
       attribute_ = static_cast<std::uint8_t>(change.foreground & 15);
       shown = change.offset;
     }
-    screen.write(std::string_view(output.text).substr(shown), attribute_);
+    screen.write({text + shown, output.text.size() - shown}, attribute_);
   }
 
   // Each character carries its own colour: nothing to give back.
