@@ -2,7 +2,6 @@
 // when a step fails. Only the primitives touch the OS.
 #include "platform/replacement.h"
 
-
 namespace vorlux {
 namespace {
 
