@@ -26,8 +26,8 @@ bool readHostRecord(FileSystem& files, std::string_view path, HostRecord& record
   bool read = true;
   while (position < record.length) {
     std::size_t count = 0;
-    read = files.read(file, std::span(chunk).first(std::min(chunk.size(), record.length - position)),
-                      count);
+    read = files.read(
+        file, std::span(chunk).first(std::min(chunk.size(), record.length - position)), count);
     if (!read || count == 0) break;
     for (std::size_t i = 0; i < count; ++i, ++position) {
       if (position - record.counterOffset < record.counter.size()) {

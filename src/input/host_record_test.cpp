@@ -5,8 +5,6 @@
 #include <memory>
 #include <string>
 
-#include <string>
-
 #include "support/fake_file_system.h"
 
 namespace vorlux {

@@ -63,7 +63,7 @@ struct MetadataKept {
 
 enum class Creation {
   made,
-  taken,   // the name is another file's: worth another name
+  taken,  // the name is another file's: worth another name
   failed,
 };
 

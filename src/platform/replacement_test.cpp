@@ -263,9 +263,8 @@ TEST(ReplaceWhole, ATemporaryTakesTheFirstFreeName) {
   FakePrimitives beside(oldFile);
   beside.takenNames = {nameOf(0x1234), nameOf(0x1235)};
   EXPECT_EQ(replaceWhole(beside, newScreen), Replaced::renamed);
-  EXPECT_EQ(beside.triedNames, (std::vector<std::string>{nameOf(0x1234),
-                                                         nameOf(0x1235),
-                                                         nameOf(0x1236)}));
+  EXPECT_EQ(beside.triedNames,
+            (std::vector<std::string>{nameOf(0x1234), nameOf(0x1235), nameOf(0x1236)}));
 
   FakePrimitives crowded(oldFile);
   for (unsigned long unique = 0x1234; unique < 0x1234 + 100; ++unique) {
@@ -284,8 +283,7 @@ TEST(ReplaceWhole, ATemporaryTakesTheFirstFreeName) {
   unnamed.unnamedTemporary = true;
   unnamed.takenNames = {nameOf(0x1234)};
   EXPECT_EQ(replaceWhole(unnamed, newScreen), Replaced::renamed);
-  EXPECT_EQ(unnamed.triedNames,
-            (std::vector<std::string>{nameOf(0x1234), nameOf(0x1235)}));
+  EXPECT_EQ(unnamed.triedNames, (std::vector<std::string>{nameOf(0x1234), nameOf(0x1235)}));
   FakePrimitives unnameable(oldFile);
   unnameable.unnamedTemporary = true;
   unnameable.failCall(PrimitiveCall::nameTemporary);
@@ -301,8 +299,8 @@ TEST(TemporaryNames, AreFixedLengthDosNamesThatAreRecognised) {
     EXPECT_TRUE(isTemporaryName(name)) << name;
   }
   EXPECT_EQ(nameOf(0xABCDEul), "VLXABCDE.TMP");
-  for (const char* other : {"NUMBER.BBS", "VLXABCDE.TMP~", "VLXABCDG.TMP", "vlxabcde.tmp",
-                            "VLXABCDE.BBS"}) {
+  for (const char* other :
+       {"NUMBER.BBS", "VLXABCDE.TMP~", "VLXABCDG.TMP", "vlxabcde.tmp", "VLXABCDE.BBS"}) {
     EXPECT_FALSE(isTemporaryName(other)) << other;
   }
 }

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,7 +80,7 @@ class FakePrimitives : public ReplacementPrimitives {
   std::set<std::string> takenNames;
   std::vector<std::string> triedNames;
   std::string temporaryName;  // empty while it has none
-  int holds = 0;  // interrupts held now (nesting)
+  int holds = 0;              // interrupts held now (nesting)
   // Interrupts were held at every step that leaves a temporary or changes
   // the target.
   bool heldThroughout = true;

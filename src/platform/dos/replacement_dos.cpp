@@ -179,7 +179,8 @@ class DosPrimitives final : public ReplacementPrimitives {
     r.cx = 0;
     r.dx = offsetOf(sweptPath.text);
     for (bool more = int21(r); more && count < staleBatch; more = int21(r)) {
-      const long age = static_cast<long>(now) - static_cast<long>(secondsOf(found.date, found.time));
+      const long age =
+          static_cast<long>(now) - static_cast<long>(secondsOf(found.date, found.time));
       if (removable({found.name, age, true})) {
         std::copy_n(found.name, sizeof found.name, stale[count++]);
       }

@@ -6,9 +6,7 @@
 
 namespace vorlux {
 
-bool statusOf(int fd, struct stat& status) {
-  return fstatat(fd, "", &status, AT_EMPTY_PATH) == 0;
-}
+bool statusOf(int fd, struct stat& status) { return fstatat(fd, "", &status, AT_EMPTY_PATH) == 0; }
 
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

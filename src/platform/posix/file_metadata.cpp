@@ -94,8 +94,8 @@ MetadataKept copyMetadata(int from, const struct stat& original, int to, int& er
     }
   }
   const mode_t wanted = original.st_mode & allModeBits;
-  kept.extras =
-      ((copy.st_mode & allModeBits) == wanted || fchmod(to, wanted) == 0) && copyAttributes(from, to);
+  kept.extras = ((copy.st_mode & allModeBits) == wanted || fchmod(to, wanted) == 0) &&
+                copyAttributes(from, to);
   if (!kept.extras) error = errno;
   // The kernel drops a set-group-ID bit for a group the user is not in,
   // without saying so.

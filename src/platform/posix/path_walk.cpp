@@ -290,8 +290,8 @@ Descriptor PathWalker::openForReading(std::string_view path, Spelling spelling, 
     const Descriptor link(openat(directory, last.name.c_str(), linkFlags));
     struct stat status;
     if (!link.valid() || !statusOf(link.get(), status)) return Descriptor();
-    if (!S_ISLNK(status.st_mode)) return Descriptor(openat(directory, last.name.c_str(),
-                                                           flags | O_NOFOLLOW));
+    if (!S_ISLNK(status.st_mode))
+      return Descriptor(openat(directory, last.name.c_str(), flags | O_NOFOLLOW));
     if (trusted(walk, status) && onProcFileSystem(directory)) {
       // /dev/stdin and its kind name open files, not paths.
       return Descriptor(openat(directory, last.name.c_str(), flags));
@@ -310,9 +310,8 @@ std::optional<Place> PathWalker::findForWriting(std::string_view path, Spelling 
     const int directory = walk.directory->get();
     if (fstatat(directory, place.name.c_str(), &place.status, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) return std::nullopt;
-      const std::optional<std::string> entry = last.spelling == Spelling::dos
-                                                   ? findEntry(walk.directory, place.name)
-                                                   : std::nullopt;
+      const std::optional<std::string> entry =
+          last.spelling == Spelling::dos ? findEntry(walk.directory, place.name) : std::nullopt;
       // A new file takes the spelling it was formed with.
       if (!entry) return place;
       place.name = *entry;

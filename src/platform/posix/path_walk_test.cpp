@@ -197,8 +197,7 @@ TEST_F(PathWalk, TheKernelsOwnLinksNameOpenFiles) {
   EXPECT_TRUE(place->exists && S_ISFIFO(place->status.st_mode)) << "a pipe, not a new file";
   makeFile("picture.png");
   const int picture = open("picture.png", O_RDONLY);
-  EXPECT_EQ(placeOf(walker, "/proc/self/fd/" + std::to_string(picture)),
-            in(".", "picture.png"))
+  EXPECT_EQ(placeOf(walker, "/proc/self/fd/" + std::to_string(picture)), in(".", "picture.png"))
       << "a file a descriptor holds is found where it is";
   close(picture);
   close(pipeEnds[0]);

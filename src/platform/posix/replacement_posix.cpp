@@ -49,7 +49,6 @@ bool kernelGuardsHardLinks() {
 // What the unnamed temporary's descriptor is called in /proc, for linkat.
 std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-
 bool copyBytes(int from, int to) {
   std::string chunk;
   for (std::size_t offset = 0;; offset += chunk.size()) {
@@ -328,7 +327,7 @@ class PosixPrimitives : public ReplacementPrimitives {
   bool writable_ = false;
   Descriptor temporary_;
   std::string temporaryName_;  // empty while the temporary has no name
-  std::string head_;  // what readInPlace read
+  std::string head_;           // what readInPlace read
   int error_ = 0;
   MetadataKept kept_;
   sigset_t previousMask_{};

@@ -7,10 +7,10 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-#include <sys/time.h>
 
 #include <cerrno>
 #include <chrono>
@@ -229,8 +229,8 @@ TEST_F(PosixReplacement, StaleTemporariesAreRemovedAndFreshOnesKept) {
     ASSERT_EQ(lutimes(name, hourAgo), 0) << name;
   }
   EXPECT_EQ(replace("NUMBER.BBS", "new"), Replaced::renamed);
-  std::set<std::string> kept{"NUMBER.BBS",   "VLX0A1B3.TMP", "VLXNOTME.TMP", "VLX0A1B4.TMP",
-                             "KEPT.TMP",     "VLX0A1B5.TMP", "VLX0A1B6.TMP"};
+  std::set<std::string> kept{"NUMBER.BBS", "VLX0A1B3.TMP", "VLXNOTME.TMP", "VLX0A1B4.TMP",
+                             "KEPT.TMP",   "VLX0A1B5.TMP", "VLX0A1B6.TMP"};
   if (!stranger) kept.erase("VLX0A1B6.TMP");
   EXPECT_EQ(entriesOf("."), kept);
 }

@@ -81,7 +81,8 @@ class Win32FileSystem : public FileSystem {
   bool close(FileHandle file) override { return CloseHandle(toHandle(file)) != 0; }
 
   bool replaceFile(std::string_view path, std::string_view content) override {
-    return succeeded(replaceWhole(*win32Primitives(asSpelledOnDisk(widePath(path)), inputs_), content));
+    return succeeded(
+        replaceWhole(*win32Primitives(asSpelledOnDisk(widePath(path)), inputs_), content));
   }
 
  private:

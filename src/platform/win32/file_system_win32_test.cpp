@@ -189,9 +189,8 @@ TEST_F(Win32Files, TheSweepRemovesOnlyAKilledRunsOldTemporary) {
     }
     age(file, c.age);
   }
-  ASSERT_NE(CreateHardLinkW((root_ / "LINK.TXT").c_str(), (root_ / L"VLX0A1B6.TMP").c_str(),
-                            nullptr),
-            0);
+  ASSERT_NE(
+      CreateHardLinkW((root_ / "LINK.TXT").c_str(), (root_ / L"VLX0A1B6.TMP").c_str(), nullptr), 0);
   age(root_ / L"VLX0A1B6.TMP", -hour);
   const HANDLE live = CreateFileW((root_ / L"VLX0A1B8.TMP").c_str(), GENERIC_WRITE, 0, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -288,8 +287,9 @@ TEST_F(Win32Files, WritersInPlaceTakeTurnsAndReadersNeverWait) {
   write("NUMBER.BBS", "old screen");
   ASSERT_NE(CreateHardLinkW((root_ / "OTHER.BBS").c_str(), (root_ / "NUMBER.BBS").c_str(), nullptr),
             0);
-  const HANDLE writer = CreateFileW((root_ / "NUMBER.BBS").c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE writer =
+      CreateFileW((root_ / "NUMBER.BBS").c_str(), GENERIC_READ | GENERIC_WRITE, shareAll, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
   OVERLAPPED turn{};
   turn.Offset = static_cast<DWORD>(inPlaceTurnOffset);
@@ -297,7 +297,8 @@ TEST_F(Win32Files, WritersInPlaceTakeTurnsAndReadersNeverWait) {
   ASSERT_NE(LockFileEx(writer, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &turn), 0);
 
   bool replaced = false;
-  std::thread second([&] { replaced = nativeFileSystem()->replaceFile(path("NUMBER.BBS"), "new"); });
+  std::thread second(
+      [&] { replaced = nativeFileSystem()->replaceFile(path("NUMBER.BBS"), "new"); });
   Sleep(500);
   EXPECT_EQ(read("NUMBER.BBS"), "old screen") << "written during another writer's turn";
   UnlockFileEx(writer, 0, 1, 0, &turn);
