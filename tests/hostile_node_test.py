@@ -23,6 +23,7 @@ import signal
 import stat
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 import unittest
@@ -278,9 +279,24 @@ class StrangerLinkTest(HostileNodeCase):
 # ---------------------------------------------------------------------------
 # Two nodes that both write the screen in place take turns.
 
+# Where copies of the programs lie that every user may run: the build tree
+# may lie under root's home, which no node may enter.
+REACHABLE = tempfile.TemporaryDirectory(prefix="vorlux-programs-")
+os.chmod(REACHABLE.name, 0o755)
+
+
+def reachable(program):
+    """A copy of `program` that any user may run."""
+    copy = os.path.join(REACHABLE.name, os.path.basename(program))
+    if not os.path.exists(copy):
+        shutil.copy(program, copy)
+    return copy
+
+
 def runs_at_once(root, runs):
     """Starts each (edition, node) run in root and lets them all go at one
     moment; returns each one's (exit status, stdout, stderr)."""
+    program_of = {edition: reachable(command(edition)[0]) for edition, _ in runs}
     gate, opening = os.pipe()
     started = []
     for edition, user in runs:
@@ -295,8 +311,7 @@ def runs_at_once(root, runs):
                 os.dup2(stdout[1], 1)
                 os.dup2(stderr[1], 2)
                 os.read(gate, 1)
-                program = command(edition)
-                os.execv(program[0], program)
+                os.execv(program_of[edition], [program_of[edition]])
             finally:
                 os._exit(127)
         os.close(stdout[1])

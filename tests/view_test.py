@@ -19,6 +19,7 @@ import gzip
 import os
 import resource
 import shlex
+import shutil
 import signal
 import struct
 import subprocess
@@ -581,10 +582,13 @@ class Errors(Scratch):
         os.chmod(path, 0)
         # Root reads any file, so root asks as nobody.
         user = {}
+        program = VIEW
         if os.geteuid() == 0:
             os.chmod(self.directory.name, 0o755)
             user = {"user": 65534, "group": 65534, "extra_groups": []}
-        result = subprocess.run([*RUNNER, VIEW, path], stdout=subprocess.PIPE,
+            # The build tree may lie under root's home, where nobody may look.
+            program = shutil.copy(VIEW, self.directory.name)
+        result = subprocess.run([*RUNNER, program, path], stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, timeout=TIMEOUT, check=False, **user)
         self.check_error(result, 1, f"vorlux-view: {path}: Permission denied\n".encode())
 
