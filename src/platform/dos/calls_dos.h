@@ -197,6 +197,139 @@ inline bool trueName(const DosName& name, CanonicalName& canonical) {
   return true;
 }
 
+// A file's attributes (AH=43h), and setting them.
+inline bool attributesOf(const DosName& name, std::uint16_t& attributes) {
+  static Registers r;
+  r.ax = 0x4300;
+  r.dx = offsetOf(name.text);
+  if (!int21(r)) return false;
+  attributes = r.cx;
+  return true;
+}
+
+inline bool setAttributes(const DosName& name, std::uint16_t attributes) {
+  static Registers r;
+  r.ax = 0x4301;
+  r.cx = attributes;
+  r.dx = offsetOf(name.text);
+  return int21(r);
+}
+
+// Removes a file (AH=41h).
+inline bool removeFile(const DosName& name) {
+  static Registers r;
+  r.ax = 0x4100;
+  r.dx = offsetOf(name.text);
+  return int21(r);
+}
+
+// Moves the file pointer (AH=42h) to `offset` from the start (`whence` 0)
+// or the end (2), and gives where it is.
+inline bool seekTo(std::uint16_t handle, std::uint32_t offset, std::uint16_t whence,
+                   std::uint32_t& position) {
+  static Registers r;
+  r.ax = static_cast<std::uint16_t>(0x4200 | whence);
+  r.bx = handle;
+  r.cx = static_cast<std::uint16_t>(offset >> 16);
+  r.dx = static_cast<std::uint16_t>(offset);
+  if (!int21(r)) return false;
+  position = (static_cast<std::uint32_t>(r.dx) << 16) | r.ax;
+  return true;
+}
+
+// What find first and next (AH=4Eh, 4Fh) leave in the DTA for each name.
+struct [[gnu::packed]] FoundFile {
+  char reserved[21];
+  std::uint8_t attributes;
+  std::uint16_t time;
+  std::uint16_t date;
+  std::uint32_t size;
+  char name[13];  // ASCIZ
+};
+static_assert(sizeof(FoundFile) == 43);
+
+// Where find first and next leave what they find (AH=1Ah).
+inline void setTransferArea(FoundFile* area) {
+  static Registers r;
+  r.ax = 0x1A00;
+  r.dx = offsetOf(area);
+  int21(r);
+}
+
+// The first plain file that `pattern` names (AH=4Eh), and each next one
+// (AH=4Fh), into the transfer area; false when none is left.
+inline bool findFirst(const DosName& pattern) {
+  static Registers r;
+  r.ax = 0x4E00;
+  r.cx = 0;
+  r.dx = offsetOf(pattern.text);
+  return int21(r);
+}
+
+inline bool findNext() {
+  static Registers r;
+  r.ax = 0x4F00;
+  return int21(r);
+}
+
+// Renames a file (AH=56h), which DOS refuses when `to` exists.
+inline bool renameFile(const DosName& from, const DosName& to) {
+  static Registers r;
+  r.ax = 0x5600;
+  r.dx = offsetOf(from.text);
+  r.di = offsetOf(to.text);
+  return int21(r);
+}
+
+// The free bytes of drive `drive` (0 the current one, 1 A:). AH=36h leaves
+// the carry flag alone: only AX=FFFFh says it failed.
+inline bool freeSpace(std::uint8_t drive, std::uint32_t& bytes) {
+  static Registers r;
+  r.ax = 0x3600;
+  r.dx = drive;
+  int21(r);
+  if (r.ax == 0xFFFF) return false;
+  bytes = static_cast<std::uint32_t>(r.ax) * r.bx * r.cx;
+  return true;
+}
+
+// The clock's date and time (AH=2Ah, 2Ch).
+struct Clock {
+  std::uint16_t year;
+  std::uint8_t month;
+  std::uint8_t day;
+  std::uint8_t hour;
+  std::uint8_t minute;
+  std::uint8_t second;
+};
+
+inline Clock clockNow() {
+  static Registers date;
+  date.ax = 0x2A00;
+  int21(date);
+  static Registers time;
+  time.ax = 0x2C00;
+  int21(time);
+  return {date.cx,
+          static_cast<std::uint8_t>(date.dx >> 8),
+          static_cast<std::uint8_t>(date.dx),
+          static_cast<std::uint8_t>(time.cx >> 8),
+          static_cast<std::uint8_t>(time.cx),
+          static_cast<std::uint8_t>(time.dx >> 8)};
+}
+
+// The BIOS clock's ticks since midnight, read from the BIOS data area
+// (0040:006C): a number that differs from run to run and from node to node.
+// INT 1Ah would clear the flag that tells DOS a day has passed.
+inline std::uint32_t clockTicks() {
+  std::uint32_t ticks;
+  asm volatile("movw $0x40, %%ax\n\tmovw %%ax, %%fs\n\tmovl %%fs:0x6C, %%eax"
+               : "=a"(ticks)
+               :
+               : "memory");
+  return ticks;
+}
+
 // An interrupt vector (AH=35h, 25h).
 struct Vector {
   std::uint16_t segment;

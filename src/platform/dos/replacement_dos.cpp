@@ -15,12 +15,14 @@
 namespace vorlux {
 namespace {
 
+using dos::attributesOf;
 using dos::closeHandle;
 using dos::DosName;
-using dos::int21;
-using dos::offsetOf;
+using dos::FoundFile;
 using dos::openHandle;
-using dos::Registers;
+using dos::removeFile;
+using dos::seekTo;
+using dos::setAttributes;
 
 constexpr std::uint16_t readOnlyAttribute = 0x01;
 constexpr std::uint16_t keptAttributes = 0x26;  // hidden, system, archive
@@ -32,53 +34,6 @@ constexpr std::size_t staleBatch = 8;
 // replaced at a time.
 DosName temporaryPath;
 DosName sweptPath;
-
-bool attributesOf(const DosName& name, std::uint16_t& attributes) {
-  static Registers r;
-  r.ax = 0x4300;
-  r.dx = offsetOf(name.text);
-  if (!int21(r)) return false;
-  attributes = r.cx;
-  return true;
-}
-
-bool setAttributes(const DosName& name, std::uint16_t attributes) {
-  static Registers r;
-  r.ax = 0x4301;
-  r.cx = attributes;
-  r.dx = offsetOf(name.text);
-  return int21(r);
-}
-
-bool removeFile(const DosName& name) {
-  static Registers r;
-  r.ax = 0x4100;
-  r.dx = offsetOf(name.text);
-  return int21(r);
-}
-
-bool seekTo(std::uint16_t handle, std::uint32_t offset, std::uint16_t whence,
-            std::uint32_t& position) {
-  static Registers r;
-  r.ax = static_cast<std::uint16_t>(0x4200 | whence);
-  r.bx = handle;
-  r.cx = static_cast<std::uint16_t>(offset >> 16);
-  r.dx = static_cast<std::uint16_t>(offset);
-  if (!int21(r)) return false;
-  position = (static_cast<std::uint32_t>(r.dx) << 16) | r.ax;
-  return true;
-}
-
-// What find first and next (AH=4Eh, 4Fh) leave in the DTA for each name.
-struct [[gnu::packed]] FoundFile {
-  char reserved[21];
-  std::uint8_t attributes;
-  std::uint16_t time;
-  std::uint16_t date;
-  std::uint32_t size;
-  char name[13];  // ASCIZ
-};
-static_assert(sizeof(FoundFile) == 43);
 
 // Seconds since 1980 of a DOS date and time (as the directory keeps them,
 // and as AH=2Ah and 2Ch give the clock), good until 2099.
@@ -98,26 +53,8 @@ std::uint32_t secondsOf(std::uint16_t date, std::uint16_t time) {
 }
 
 std::uint32_t secondsNow() {
-  static Registers date;
-  date.ax = 0x2A00;
-  int21(date);
-  static Registers time;
-  time.ax = 0x2C00;
-  int21(time);
-  return secondsSince1980(date.cx, date.dx >> 8, date.dx & 0xFF, time.cx >> 8, time.cx & 0xFF,
-                          time.dx >> 8);
-}
-
-// A number that differs from run to run and from node to node: the BIOS
-// clock's ticks since midnight, read from the BIOS data area (0040:006C).
-// INT 1Ah would clear the flag that tells DOS a day has passed.
-std::uint32_t clockTicks() {
-  std::uint32_t ticks;
-  asm volatile("movw $0x40, %%ax\n\tmovw %%ax, %%fs\n\tmovl %%fs:0x6C, %%eax"
-               : "=a"(ticks)
-               :
-               : "memory");
-  return ticks;
+  const dos::Clock now = dos::clockNow();
+  return secondsSince1980(now.year, now.month, now.day, now.hour, now.minute, now.second);
 }
 
 // The DOS steps of replacing one file.
@@ -166,26 +103,18 @@ class DosPrimitives final : public ReplacementPrimitives {
   // plain files here.
   void sweepTemporaries(bool (&removable)(const LeftFile&)) override {
     static FoundFile found;
-    static Registers r;
-    r.ax = 0x1A00;
-    r.dx = offsetOf(&found);
-    int21(r);
+    dos::setTransferArea(&found);
     if (!inDirectory(temporaryPattern, sweptPath)) return;
     const std::uint32_t now = secondsNow();
     char stale[staleBatch][sizeof found.name];
     std::size_t count = 0;
-    r = {};
-    r.ax = 0x4E00;
-    r.cx = 0;
-    r.dx = offsetOf(sweptPath.text);
-    for (bool more = int21(r); more && count < staleBatch; more = int21(r)) {
+    for (bool more = dos::findFirst(sweptPath); more && count < staleBatch;
+         more = dos::findNext()) {
       const long age =
           static_cast<long>(now) - static_cast<long>(secondsOf(found.date, found.time));
       if (removable({found.name, age, true})) {
         std::copy_n(found.name, sizeof found.name, stale[count++]);
       }
-      r = {};
-      r.ax = 0x4F00;
     }
     for (std::size_t i = 0; i < count; ++i) {
       if (inDirectory(stale[i], sweptPath)) removeFile(sweptPath);
@@ -199,7 +128,7 @@ class DosPrimitives final : public ReplacementPrimitives {
   }
 
   // The BIOS clock: runs that start apart begin at different names.
-  unsigned long uniqueNumber() override { return clockTicks(); }
+  unsigned long uniqueNumber() override { return dos::clockTicks(); }
 
   // Create-new (AH=5Bh) fails when the name exists, so two runs on one
   // directory never share a temporary.
@@ -235,11 +164,7 @@ class DosPrimitives final : public ReplacementPrimitives {
   // Remove, then rename: DOS's rename (AH=56h) refuses an existing name.
   bool renameOver() override {
     if (!removeFile(target_) && !missing()) return false;
-    static Registers r;
-    r.ax = 0x5600;
-    r.dx = offsetOf(temporaryPath.text);
-    r.di = offsetOf(target_.text);
-    if (!int21(r)) return false;
+    if (!dos::renameFile(temporaryPath, target_)) return false;
     temporaryPath.clear();
     return true;
   }
@@ -287,14 +212,8 @@ class DosPrimitives final : public ReplacementPrimitives {
     std::uint32_t size = 0;
     if (!seekTo(inPlaceHandle_, 0, 2, size)) return false;
     if (length <= size) return true;
-    // AH=36h leaves the carry flag alone: only AX=FFFFh says it failed.
-    static Registers r;
-    r.ax = 0x3600;
-    r.dx = driveNumber();
-    int21(r);
-    if (r.ax == 0xFFFF) return false;
-    const std::uint32_t free = static_cast<std::uint32_t>(r.ax) * r.bx * r.cx;
-    return length - size <= free;
+    std::uint32_t free = 0;
+    return dos::freeSpace(driveNumber(), free) && length - size <= free;
   }
 
   bool writeInPlace(std::size_t offset, std::string_view bytes) override {

@@ -6,21 +6,14 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "base/cp437.h"
 #include "platform/native.h"
+#include "platform/win32/handle_win32.h"
 #include "platform/win32/replacement_win32.h"
 
 namespace vorlux {
 namespace {
-
-// Other programs (the host above all) may read, write or rename the files
-// while they are open.
-constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// The largest transfer one ReadFile or WriteFile call takes.
-constexpr std::size_t maxTransfer = 1u << 30;
 
 std::wstring widePath(std::string_view path) {
   const std::u16string utf16 = cp437ToUtf16(path);
@@ -31,14 +24,6 @@ std::wstring widePath(std::string_view path) {
 // between 32-bit and 64-bit code; the handle travels as FileHandle::id.
 FileHandle toFileHandle(HANDLE handle) { return FileHandle{HandleToLong(handle)}; }
 HANDLE toHandle(FileHandle file) { return LongToHandle(file.id); }
-
-// Not a directory, a pipe or a device such as CON.
-bool isRegularFile(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION information;
-  return GetFileType(handle) == FILE_TYPE_DISK &&
-         GetFileInformationByHandle(handle, &information) != 0 &&
-         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
 
 // `path` with its file name as the directory spells it: a file moved over
 // another takes the name as the move spells it, and "NUMBER.BBS" would
@@ -62,7 +47,7 @@ class Win32FileSystem : public FileSystem {
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     const std::optional<FileIdentity> identity = identityOf(handle);
-    if (!isRegularFile(handle) || !identity || !inputs_.note(*identity)) {
+    if (!diskFileInformation(handle) || !identity || !inputs_.note(*identity)) {
       CloseHandle(handle);
       return false;
     }

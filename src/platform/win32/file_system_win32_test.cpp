@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/native.h"
+#include "platform/win32/handle_win32.h"
 #include "platform/win32/replacement_win32.h"
 
 namespace vorlux {
@@ -74,7 +75,6 @@ class ScratchFolder : public testing::Test {
     CloseHandle(handle);
   }
 
-  static constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   fs::path root_;
 };
 

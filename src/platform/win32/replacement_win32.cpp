@@ -14,17 +14,12 @@
 #include <utility>
 
 #include "platform/native.h"
+#include "platform/win32/handle_win32.h"
 
 namespace vorlux {
 namespace {
 
-// Other programs (the host above all) may read, write or rename the file
-// while it is open.
-constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-// The largest transfer one ReadFile or WriteFile call takes.
-constexpr std::size_t maxTransfer = 1u << 30;
-
 // The host may hold the display file open without letting it be replaced;
 // it lets go within moments, so a few short waits are worth it.
 constexpr int replaceAttempts = 10;
@@ -35,32 +30,8 @@ constexpr std::string_view nameTaken = "another file took its name meanwhile";
 
 constexpr LONGLONG fileTimeUnitsPerSecond = 10'000'000;  // 100 ns each
 
-bool isDiskFile(HANDLE handle) { return GetFileType(handle) == FILE_TYPE_DISK; }
-
-// What the handle is open on, when that is a file on disk and not a directory.
-std::optional<BY_HANDLE_FILE_INFORMATION> diskFileInformation(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!isDiskFile(handle) || GetFileInformationByHandle(handle, &information) == 0 ||
-      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return std::nullopt;
-  }
-  return information;
-}
-
 FileIdentity identityIn(const BY_HANDLE_FILE_INFORMATION& information) {
   return {information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
-}
-
-bool writeAll(HANDLE handle, std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    const auto chunk = static_cast<DWORD>(std::min(bytes.size(), maxTransfer));
-    if (WriteFile(handle, bytes.data(), chunk, &written, nullptr) == 0 || written == 0) {
-      return false;
-    }
-    bytes.remove_prefix(written);
-  }
-  return true;
 }
 
 bool seek(HANDLE handle, std::size_t offset) {
