@@ -3,13 +3,7 @@
 whatever runs and reads it meanwhile, and the replacement policy on a sysop's
 machine (nodes as their own users in one group).
 
-Environment:
-  VORLUX, LUX_511  paths of the two built programs (set by CTest)
-  RUNNER           optional command prefix, e.g. "wine" (split like a shell)
-  TARGET_OS        "windows" for the MinGW build: Z:\\ host paths, CR LF
-                   console line ends, POSIX-only cases skipped
-  SANITIZED        set for sanitizer builds, which cannot run under a small
-                   address-space limit
+Environment: as tests/support/end_to_end.py says.
 """
 
 import os
@@ -354,7 +348,7 @@ class ReplacementPolicyTest(NodeHostCase):
 
     def test_a_background_run_with_tostop(self):
         root = self.scratch()
-        host = standard_host(root, host_record(VORLUX, 41))
+        standard_host(root, host_record(VORLUX, 41))
         program = shlex.join(command(VORLUX))
         pid, master = pty.fork()
         if pid == 0:  # the child: a job-control shell on the new terminal

@@ -3,13 +3,7 @@
 runs that write the display file, how its path and the config's are
 resolved, and a display file that cannot be written.
 
-Environment:
-  VORLUX, LUX_511  paths of the two built programs (set by CTest)
-  RUNNER           optional command prefix, e.g. "wine" (split like a shell)
-  TARGET_OS        "windows" for the MinGW build: Z:\\ host paths, CR LF
-                   console line ends, POSIX-only cases skipped
-  SANITIZED        set for sanitizer builds, which cannot run under a small
-                   address-space limit
+Environment: as tests/support/end_to_end.py says.
 """
 
 import os
