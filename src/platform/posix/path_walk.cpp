@@ -107,6 +107,19 @@ Directory shared(Descriptor descriptor) {
   return std::make_shared<const Descriptor>(std::move(descriptor));
 }
 
+// What the link open at `link` holds, read from the link itself.
+std::optional<std::string> linkTarget(const Descriptor& link) {
+  std::string target(PATH_MAX, '\0');
+  const ssize_t length = readlinkat(link.get(), "", target.data(), target.size());
+  if (length < 0) return std::nullopt;
+  if (static_cast<std::size_t>(length) == target.size()) {
+    errno = ENAMETOOLONG;
+    return std::nullopt;
+  }
+  target.resize(static_cast<std::size_t>(length));
+  return target;
+}
+
 }  // namespace
 
 bool namesMatch(std::string_view formed, std::string_view entry) {
@@ -128,11 +141,15 @@ void PathWalker::begin(Walk& walk, std::string_view path, Spelling spelling) {
     if (walk.directory) return;
   }
   if (!path.empty() && isSeparator(path.front(), spelling)) {
-    if (!root_) root_ = shared(Descriptor(::open("/", directoryFlags)));
-    walk.directory = root_;
+    walk.directory = root();
   } else {
     walk.directory = shared(Descriptor(AT_FDCWD));
   }
+}
+
+const Directory& PathWalker::root() {
+  if (!root_) root_ = shared(Descriptor(::open("/", directoryFlags)));
+  return root_;
 }
 
 bool PathWalker::toLastComponent(Walk& walk, Component& last) {
@@ -213,19 +230,10 @@ bool PathWalker::followLink(Walk& walk, const Descriptor& link, const struct sta
     errno = ELOOP;
     return false;
   }
-  std::string target(PATH_MAX, '\0');
-  const ssize_t length = readlinkat(link.get(), "", target.data(), target.size());
-  if (length < 0) return false;
-  if (static_cast<std::size_t>(length) == target.size()) {
-    errno = ENAMETOOLONG;
-    return false;
-  }
-  target.resize(static_cast<std::size_t>(length));
-  if (target.starts_with('/')) {
-    if (!root_) root_ = shared(Descriptor(::open("/", directoryFlags)));
-    walk.directory = root_;
-  }
-  walk.pending.push_back({std::move(target), 0, Spelling::exact});
+  std::optional<std::string> target = linkTarget(link);
+  if (!target) return false;
+  if (target->starts_with('/')) walk.directory = root();
+  walk.pending.push_back({std::move(*target), 0, Spelling::exact});
   return true;
 }
 
@@ -327,9 +335,8 @@ std::optional<Place> PathWalker::findForWriting(std::string_view path, Spelling 
     if (trusted(walk, place.status) && onProcFileSystem(directory)) {
       // /dev/stdout and its kind: a file a descriptor holds, which has a
       // path to walk, or a pipe, which has none and is no place to write.
-      std::string target(PATH_MAX, '\0');
-      const ssize_t length = readlinkat(link.get(), "", target.data(), target.size());
-      if (length > 0 && target[0] != '/') {
+      const std::optional<std::string> target = linkTarget(link);
+      if (target && !target->starts_with('/')) {
         if (fstatat(directory, place.name.c_str(), &place.status, 0) != 0) return std::nullopt;
         return place;
       }

@@ -101,6 +101,8 @@ class PathWalker {
   // directory whose status is `status`.
   bool followLink(Walk& walk, const Descriptor& link, const struct stat& status);
   bool trusted(const Walk& walk, const struct stat& link) const;
+  // Opened when a path first needs it.
+  const Directory& root();
   // The name in `directory` that a component with no exact entry matches.
   std::optional<std::string> findEntry(const Directory& directory, std::string_view formed);
   bool list(const Directory& directory);
