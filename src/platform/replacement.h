@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "base/fixed_text.h"
@@ -130,7 +129,6 @@ class ReplacementPrimitives {
   virtual bool readInPlace(std::size_t length, std::string_view& head, std::size_t& size) = 0;
   // Makes sure `length` bytes fit without changing what a reader sees.
   virtual bool reserveInPlace(std::size_t length) = 0;
-  // A target that is not a regular file is written from where it stands.
   virtual bool writeInPlace(std::size_t offset, std::string_view bytes) = 0;
   virtual bool truncateInPlace(std::size_t length) = 0;
   virtual bool closeInPlace() = 0;
