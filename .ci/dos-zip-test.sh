@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Uses the DOS zip as a sysop would. It must hold the two editions,
-# README.TXT, FILE_ID.DIZ and SAMPLE.CFG, all 8.3 upper-case names with no
-# folder; README.TXT is plain DOS text of at most 79 columns that gives the
-# editions' memory need as their headers ask for it; FILE_ID.DIZ is at most
-# 10 lines of at most 45 plain ASCII characters. Unzipped over an
+# VORLUX.TXT, VORLUX.LIC, VORLUX.SMP and FILE_ID.DIZ, all 8.3 upper-case
+# names with no folder, each but FILE_ID.DIZ named after the program, since
+# it is unzipped into the host's directory among other programs' files.
+# VORLUX.TXT and VORLUX.LIC are DOS text of at most 79 columns with no
+# Markdown and no apt; VORLUX.TXT names the host's macros, warns of LF line
+# ends, gives the editions' memory need as their headers ask for it and
+# quotes the console text exactly as VORLUX.EXE prints it; FILE_ID.DIZ is at
+# most 10 lines of at most 45 plain ASCII characters. Unzipped over an
 # installation, it leaves the sysop's VORLUX.CFG as it was. A first install
-# in C:\ZELDOR, beside a copy of the sample host, with SAMPLE.CFG copied to
-# VORLUX.CFG as README.TXT says, must run both editions inside DOSBox.
+# in C:\ZELDOR, beside a copy of the sample host, with VORLUX.SMP copied to
+# VORLUX.CFG as VORLUX.TXT says, must run both editions inside DOSBox.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source .ci/sysop-texts.sh
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 zip=$PWD/build/dos/vorlux-1.0.0-dos.zip
@@ -19,10 +24,11 @@ fail() {
 }
 
 names=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-[ "$names" = "FILE_ID.DIZ LUX-511.EXE README.TXT SAMPLE.CFG VORLUX.EXE " ] ||
+[ "$names" = "FILE_ID.DIZ LUX-511.EXE VORLUX.EXE VORLUX.LIC VORLUX.SMP VORLUX.TXT " ] ||
   fail "holds $names"
 for name in $names; do
   [[ $name =~ ^[A-Z0-9_-]{1,8}(\.[A-Z0-9_-]{1,3})?$ ]] || fail "$name is not an 8.3 name"
+  [[ $name =~ ^(VORLUX|LUX-511)\. || $name = FILE_ID.DIZ ]] || fail "$name is not named after VorLUX"
 done
 mkdir -p "$scratch/c/ZELDOR"
 (cd "$scratch/c/ZELDOR" && unzip -q "$zip")
@@ -31,26 +37,29 @@ unpacked=$scratch/c/ZELDOR
 # DOS text: CR LF ends every line, and no other control character.
 dos_text() {
   local file=$unpacked/$1 columns=$2 bytes=$3
-  [ "$(tail -c 2 "$file" | od -An -tx1 | tr -d ' ')" = 0d0a ] || fail "$1 does not end with CR LF"
-  if LC_ALL=C grep -q $'[^\r]$' "$file" || LC_ALL=C grep -qP '\r(?!$)' "$file"; then
-    fail "$1 has a line without CR LF"
-  fi
+  crlf_text "$file" || fail "$1 is not DOS text"
   LC_ALL=C grep -qP "[^\r$bytes]" "$file" && fail "$1 holds a byte that is not plain text"
   local longest
   longest=$(tr -d '\r' <"$file" | LC_ALL=C awk '{ if (length > n) n = length } END { print n }')
   [ "$longest" -le "$columns" ] || fail "$1 has a line of $longest columns"
 }
-dos_text README.TXT 79 '\x20-\x7E\x80-\xFF'
+for text in VORLUX.TXT VORLUX.LIC; do
+  dos_text $text 79 '\x20-\x7E\x80-\xFF'
+  plain_text "$unpacked/$text" || fail "$text is no DOS text"
+done
+keeps_host_macros "$unpacked/VORLUX.TXT" || fail "VORLUX.TXT quotes the macros wrongly"
+grep -q 'unix2dos VORLUX.CFG' "$unpacked/VORLUX.TXT" || fail "VORLUX.TXT does not warn of LF line ends"
+grep -q 'MIT' "$unpacked/VORLUX.LIC" || fail "VORLUX.LIC is not the MIT licence"
 dos_text FILE_ID.DIZ 45 '\x20-\x7E'
 [ "$(wc -l <"$unpacked/FILE_ID.DIZ")" -le 10 ] || fail "FILE_ID.DIZ has more than 10 lines"
 for word in VorLUX 1.0.0 ZelDOR DOS; do
   grep -q "$word" "$unpacked/FILE_ID.DIZ" || fail "FILE_ID.DIZ does not name $word"
 done
-grep -q 'COPY SAMPLE.CFG VORLUX.CFG' "$unpacked/README.TXT" ||
-  fail "README.TXT does not say to copy SAMPLE.CFG to VORLUX.CFG"
+grep -q 'COPY VORLUX.SMP VORLUX.CFG' "$unpacked/VORLUX.TXT" ||
+  fail "VORLUX.TXT does not say to copy VORLUX.SMP to VORLUX.CFG"
 
 # What the MZ header asks DOS for: the PSP, the image and the minimum
-# allocation. README.TXT must give the same.
+# allocation. VORLUX.TXT must give the same.
 memory_need() {
   local -a word
   read -ra word < <(od -An -tu2 -N 12 "$1")
@@ -61,8 +70,8 @@ memory_need() {
 for exe in VORLUX.EXE LUX-511.EXE; do
   need=$(memory_need "$unpacked/$exe")
   [ "$need" -le 32768 ] || fail "$exe asks DOS for $need bytes, more than 32 KB"
-  tr -d '\r' <"$unpacked/README.TXT" | grep -qE "^ +$exe +$need bytes of memory" ||
-    fail "README.TXT does not give $exe's memory need, $need bytes"
+  tr -d '\r' <"$unpacked/VORLUX.TXT" | grep -qE "^ +$exe +$need bytes of memory" ||
+    fail "VORLUX.TXT does not give $exe's memory need, $need bytes"
 done
 
 # An upgrade unzipped over an installation, every file replaced.
@@ -74,8 +83,8 @@ cmp -s "$scratch/upgrade/VORLUX.CFG" "$scratch/own.cfg" || fail "an upgrade chan
 
 cp -r examples/host/ZELDOR/. "$unpacked/"
 rm -f "$unpacked/DISPLAY/.gitkeep"
-# SAMPLE.CFG names C:\ZELDOR, where the first install puts it.
-printf '@echo off\r\ncd \\ZELDOR\r\ncopy SAMPLE.CFG VORLUX.CFG > NUL\r\nVORLUX.EXE > V.TXT\r\ncopy DISPLAY\\NUMBER.BBS V.BBS > NUL\r\nLUX-511.EXE > L.TXT\r\n' \
+# VORLUX.SMP names C:\ZELDOR, where the first install puts it.
+printf '@echo off\r\ncd \\ZELDOR\r\ncopy VORLUX.SMP VORLUX.CFG > NUL\r\nVORLUX.EXE > V.TXT\r\ncopy DISPLAY\\NUMBER.BBS V.BBS > NUL\r\nLUX-511.EXE > L.TXT\r\n' \
   >"$scratch/c/RUN.BAT"
 cat >"$scratch/dosbox.conf" <<CONF
 [sdl]
@@ -99,4 +108,6 @@ check 'C:\\ZELDOR\\DISPLAY\\NUMBER.BBS For Caller # 1234 - DONE' V.TXT
 check DONE L.TXT
 check '@X0B10@X09.@X0B0c' V.BBS
 check '@X0B5@X09.@X0B11' DISPLAY/NUMBER.BBS
-echo "$zip: the names, README.TXT, FILE_ID.DIZ and an upgrade as they should be; both editions ran from it inside DOSBox"
+cmp -s "$unpacked/V.TXT" <(quoted_console "$unpacked/VORLUX.TXT") ||
+  fail "VORLUX.TXT's console text is not what VORLUX.EXE prints"
+echo "$zip: the names, texts and an upgrade as they should be; both editions ran from it inside DOSBox"

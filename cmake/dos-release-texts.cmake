@@ -1,6 +1,6 @@
 # Run as a build step (cmake -P) once both DOS editions are linked: reads
 # each one's size and memory need from its MZ header, prints them, and
-# writes the zip's README.TXT and FILE_ID.DIZ from their templates with
+# writes the zip's VORLUX.TXT and FILE_ID.DIZ from their templates with
 # those figures, in DOS text (CR LF line ends). Takes SOURCE_DIR, BINARY_DIR,
 # VERSION, CONFIG_VALUE_LIMIT, VORLUX_EXE and LUX_511_EXE.
 
@@ -45,10 +45,8 @@ set(MEMORY_NEED "${whole}.${tenth} KB")
 message(STATUS "VORLUX.EXE: ${VORLUX_SIZE} bytes on disk, asks DOS for ${VORLUX_MEMORY} bytes")
 message(STATUS "LUX-511.EXE: ${LUX_511_SIZE} bytes on disk, asks DOS for ${LUX_511_MEMORY} bytes")
 
-foreach(name README.TXT FILE_ID.DIZ)
-  configure_file(${SOURCE_DIR}/packaging/dos/${name}.in ${BINARY_DIR}/${name}.lf @ONLY)
-  file(READ ${BINARY_DIR}/${name}.lf text)
-  string(REPLACE "\n" "\r\n" text "${text}")
-  file(WRITE ${BINARY_DIR}/${name} "${text}")
-  file(REMOVE ${BINARY_DIR}/${name}.lf)
-endforeach()
+include(${SOURCE_DIR}/cmake/dos-text.cmake)
+set(figures VERSION CONFIG_VALUE_LIMIT MEMORY_NEED VORLUX_MEMORY VORLUX_SIZE LUX_511_MEMORY
+            LUX_511_SIZE)
+write_dos_text(${SOURCE_DIR}/packaging/dos/VORLUX.TXT.in ${BINARY_DIR}/VORLUX.TXT ${figures})
+write_dos_text(${SOURCE_DIR}/packaging/dos/FILE_ID.DIZ.in ${BINARY_DIR}/FILE_ID.DIZ ${figures})

@@ -10,8 +10,8 @@ if(VORLUX_DOS)
 endif()
 
 if(WIN32 OR VORLUX_DOS)
-  # A zip that unpacks into one folder: the programs beside README.TXT and a
-  # sample config, which is what a sysop copies into the host's directory.
+  # A zip: the programs beside the sysop's texts and a sample config, all at
+  # the top (CPack puts the Windows zips' in one folder).
   set(bin_dir .)
   set(doc_dir .)
 else()
@@ -22,36 +22,46 @@ endif()
 
 install(TARGETS ${vorlux_programs} RUNTIME DESTINATION ${bin_dir})
 
+include(cmake/dos-text.cmake)
+set(sample_config "C:\\ZELDOR\r\nNUMBER\r\nA\r\n")
 if(VORLUX_DOS)
-  # The sample config is DOS text, like the host's own files, and named
-  # SAMPLE.CFG: unzipped over an installation, it never replaces the sysop's
-  # own VORLUX.CFG.
-  file(WRITE ${PROJECT_BINARY_DIR}/SAMPLE.CFG "C:\\ZELDOR\r\nNUMBER\r\nA\r\n")
-  install(FILES ${PROJECT_BINARY_DIR}/SAMPLE.CFG DESTINATION ${doc_dir})
-  # README.TXT for the DOS sysop and the file areas' FILE_ID.DIZ, with each
+  # Unzipped into the host's own directory, where every other utility is
+  # unzipped too, so every name but FILE_ID.DIZ is VorLUX's own: no file of
+  # another program is replaced, and an upgrade keeps the sysop's VORLUX.CFG.
+  # The sample config is DOS text, like the host's own files.
+  file(WRITE ${PROJECT_BINARY_DIR}/VORLUX.SMP "${sample_config}")
+  # VORLUX.TXT for the DOS sysop and the file areas' FILE_ID.DIZ, with each
   # program's size and memory need as linked (see the script).
-  set(dos_texts ${PROJECT_BINARY_DIR}/README.TXT ${PROJECT_BINARY_DIR}/FILE_ID.DIZ)
+  set(dos_texts ${PROJECT_BINARY_DIR}/VORLUX.TXT ${PROJECT_BINARY_DIR}/FILE_ID.DIZ)
   add_custom_command(OUTPUT ${dos_texts}
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBINARY_DIR=${PROJECT_BINARY_DIR}
             -DVERSION=${PROJECT_VERSION} -DCONFIG_VALUE_LIMIT=${dos_config_value_limit}
             -DVORLUX_EXE=$<TARGET_FILE:vorlux> -DLUX_511_EXE=$<TARGET_FILE:lux-511>
             -P ${PROJECT_SOURCE_DIR}/cmake/dos-release-texts.cmake
-    DEPENDS vorlux lux-511 packaging/dos/README.TXT.in packaging/dos/FILE_ID.DIZ.in
-            cmake/dos-release-texts.cmake
+    DEPENDS vorlux lux-511 packaging/dos/VORLUX.TXT.in packaging/dos/FILE_ID.DIZ.in
+            cmake/dos-release-texts.cmake cmake/dos-text.cmake
     VERBATIM)
   add_custom_target(dos_texts ALL DEPENDS ${dos_texts})
-  install(FILES ${dos_texts} DESTINATION ${doc_dir})
+  write_dos_text(LICENSE ${PROJECT_BINARY_DIR}/VORLUX.LIC)
+  install(FILES ${PROJECT_BINARY_DIR}/VORLUX.SMP ${dos_texts} ${PROJECT_BINARY_DIR}/VORLUX.LIC
+          DESTINATION ${doc_dir})
 elseif(WIN32)
-  # The sample config is DOS text, like the host's own files.
-  file(WRITE ${PROJECT_BINARY_DIR}/VORLUX.CFG "C:\\ZELDOR\r\nNUMBER\r\nA\r\n")
-  install(FILES ${PROJECT_BINARY_DIR}/VORLUX.CFG DESTINATION ${doc_dir})
-  # README.TXT with CR LF line ends, so that Notepad on XP and DOS's EDIT
-  # show its lines.
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
-  file(READ README.md readme)
-  string(REPLACE "\n" "\r\n" readme "${readme}")
-  file(WRITE ${PROJECT_BINARY_DIR}/README.TXT "${readme}")
-  install(FILES ${PROJECT_BINARY_DIR}/README.TXT DESTINATION ${doc_dir})
+  # The sample config is SAMPLE.CFG, so that a new version unpacked over an
+  # installation never replaces the sysop's VORLUX.CFG. README.TXT is the
+  # Windows sysop's guide; LICENSE.TXT adds the notices of the libraries
+  # the programs carry.
+  file(WRITE ${PROJECT_BINARY_DIR}/SAMPLE.CFG "${sample_config}")
+  set(VERSION ${PROJECT_VERSION})
+  write_dos_text(packaging/windows/README.TXT.in ${PROJECT_BINARY_DIR}/README.TXT VERSION)
+  file(READ LICENSE licence)
+  file(READ packaging/windows/third-party.txt notices)
+  file(WRITE ${PROJECT_BINARY_DIR}/LICENSE.LF "${licence}${notices}")
+  write_dos_text(${PROJECT_BINARY_DIR}/LICENSE.LF ${PROJECT_BINARY_DIR}/LICENSE.TXT)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/windows/README.TXT.in
+               LICENSE packaging/windows/third-party.txt)
+  install(FILES ${PROJECT_BINARY_DIR}/SAMPLE.CFG ${PROJECT_BINARY_DIR}/README.TXT
+                ${PROJECT_BINARY_DIR}/LICENSE.TXT
+          DESTINATION ${doc_dir})
 else()
   install(FILES README.md DESTINATION ${doc_dir})
   # The README's worked example and its picture, at the paths the README
@@ -83,8 +93,14 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz packaging/copyright
           DESTINATION ${doc_dir})
   # The editions are static on purpose (see add_edition); lintian is told so.
-  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-          RENAME vorlux)
+  # A note for Debian's tools alone, so only CPack's staging install of the
+  # package gets it, not `cmake --install`.
+  set(lintian_script ${PROJECT_BINARY_DIR}/lintian-overrides.cmake)
+  file(WRITE ${lintian_script}
+       "file(INSTALL ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides\n"
+       "     DESTINATION \${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\n"
+       "     RENAME vorlux)\n")
+  set(CPACK_INSTALL_SCRIPTS ${lintian_script})
 endif()
 
 if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)

@@ -95,7 +95,7 @@ def expected_usage(edition):
     host = b"ZelDOR/Pro 10.x" if edition is VORLUX else b"ZelDOR 5.x"
     lines = [
         b"Usage: " + command.encode()
-        + (b" [--help | --version | /?]" if WINDOWS else b" [--help | --version]"),
+        + (b" [-h | --help | --version | /?]" if WINDOWS else b" [-h | --help | --version]"),
         b"Writes the caller number screen of a " + host + b" host. It reads VORLUX.CFG",
         b"in the current directory, three lines of DOS text:",
         b"  1. the host's directory, which holds SYSDAT1.DAT",
@@ -103,11 +103,11 @@ def expected_usage(edition):
         b"  3. A to greet the caller by alias, anything else by first name",
         b"Any other argument is ignored, so a batch file may pass anything.",
         b"",
-        b"  --help     show this help and exit",
-        b"  --version  show the version and exit",
+        b"  -h, --help  show this help and exit",
+        b"  --version   show the version and exit",
     ]
     if WINDOWS:
-        lines.append(b"  /?         show this help and exit")
+        lines.append(b"  /?          show this help and exit")
     return b"".join(line + CONSOLE_EOL for line in lines)
 
 

@@ -676,9 +676,9 @@ class EditionChecks:
     def test_help_and_version(self):
         # The Linux edition's texts, with the DOS command names and "/?".
         help_dir = os.path.join(self.drive_c, "HELP")
-        usage = self.linux_help.replace(b"Usage: vorlux [--help | --version]",
-                                        b"Usage: VORLUX [--help | --version | /?]")
-        usage += b"  /?         show this help and exit\n"
+        usage = self.linux_help.replace(b"Usage: vorlux [-h | --help | --version]",
+                                        b"Usage: VORLUX [-h | --help | --version | /?]")
+        usage += b"  /?          show this help and exit\n"
         self.assertEqual(read_file(help_dir, "H.TXT"), usage.replace(b"\n", CRLF))
         self.assertEqual(read_file(help_dir, "Q.TXT"), read_file(help_dir, "H.TXT"))
         self.assertEqual(read_file(help_dir, "EL.TXT"), b"0\r\n")

@@ -675,6 +675,20 @@ class Errors(Scratch):
             "(or answer \"Don't touch keymap\" to its question), or give --font FILE.\n").encode())
         self.assertFalse(os.path.exists(png))
 
+    @unittest.skipUnless(WINDOWS, "the POSIX build falls back on Debian's font")
+    def test_without_a_font_on_windows_it_says_what_to_give(self):
+        screen = native_path(self.write("SCREEN.BBS", b"x"))
+        png = os.path.join(self.directory.name, "out.png")
+        result = run_view("--png", native_path(png), screen)
+        # The C runtime may write standard error in text mode, with CR LF.
+        self.assertEqual((result.returncode, result.stdout, result.stderr.replace(b"\r\n", b"\n")), (
+            1, b"",
+            b"vorlux-view: --png needs --font FILE on Windows: an 8x16 PSF console font\n"
+            b"(PSF 1 or 2, gzipped or not), such as default8x16.psf.gz from Debian's\n"
+            b"console-data package (/usr/share/consolefonts on a Debian machine; 7-Zip\n"
+            b"opens the package's .deb file too).\n"))
+        self.assertFalse(os.path.exists(png))
+
     def test_a_picture_that_cannot_be_written_leaves_no_file(self):
         screen = native_path(self.write("SCREEN.BBS", b"x"))
         png = os.path.join(self.directory.name, "no such directory", "out.png")

@@ -36,12 +36,13 @@ void showHelp() {
       "  --set NAME=VALUE show VALUE for the macro @NAME@ (any case); may be repeated\n"
       "  --png FILE       write the screen to FILE as a PNG picture instead\n"
       "  --font FILE      8x16 PSF console font for the picture, gzipped or not\n"
-      "                   (default %s)\n"
+      "                   (%s)\n"
       "  --help           show this help\n"
       "  --version        show the version\n"
       "\n"
       "Exit status: 0 on success, 1 when a file cannot be read or written, 2 on a usage error.\n",
-      usageLine, defaultFont);
+      usageLine,
+      *defaultFont ? ("default " + std::string(defaultFont)).c_str() : "needed on Windows");
 }
 
 bool applyOption(std::string_view name, std::string_view value, Options& options) {

@@ -22,6 +22,15 @@ namespace {
 constexpr std::size_t fontSizeLimit = 1 << 20;
 
 bool loadFont(const std::string& path, Font& font) {
+  if (path.empty()) {  // no --font, on Windows
+    std::fputs(
+        "vorlux-view: --png needs --font FILE on Windows: an 8x16 PSF console font\n"
+        "(PSF 1 or 2, gzipped or not), such as default8x16.psf.gz from Debian's\n"
+        "console-data package (/usr/share/consolefonts on a Debian machine; 7-Zip\n"
+        "opens the package's .deb file too).\n",
+        stderr);
+    return false;
+  }
   gzFile file = gzopen(path.c_str(), "rb");
   if (!file) {
     const int error = errno;

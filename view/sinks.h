@@ -11,7 +11,12 @@
 
 namespace vorlux::view {
 
+#ifdef _WIN32
+// Windows has no PSF console fonts to fall back on: a picture needs --font.
+constexpr const char* defaultFont = "";
+#else
 constexpr const char* defaultFont = "/usr/share/consolefonts/default8x16.psf.gz";
+#endif
 
 enum class Colour { automatic, always, never };
 

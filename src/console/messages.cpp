@@ -28,9 +28,10 @@ Message displayNotWrittenMessage(std::string_view displayPath) {
 }
 
 Message usageHeading(std::string_view command, std::string_view hosts, bool slashQuestionAsksHelp) {
-  return {{"Usage: ", command,
-           slashQuestionAsksHelp ? " [--help | --version | /?]" : " [--help | --version]"},
-          {"Writes the caller number screen of a ", hosts, " host. It reads VORLUX.CFG"}};
+  return {
+      {"Usage: ", command,
+       slashQuestionAsksHelp ? " [-h | --help | --version | /?]" : " [-h | --help | --version]"},
+      {"Writes the caller number screen of a ", hosts, " host. It reads VORLUX.CFG"}};
 }
 
 std::span<const std::string_view> usageLines(bool slashQuestionAsksHelp) {
@@ -41,9 +42,9 @@ std::span<const std::string_view> usageLines(bool slashQuestionAsksHelp) {
       "  3. A to greet the caller by alias, anything else by first name",
       "Any other argument is ignored, so a batch file may pass anything.",
       "",
-      "  --help     show this help and exit",
-      "  --version  show the version and exit",
-      "  /?         show this help and exit",  // last: left off where "/?" asks nothing
+      "  -h, --help  show this help and exit",
+      "  --version   show the version and exit",
+      "  /?          show this help and exit",  // last: left off where "/?" asks nothing
   };
   return std::span(lines).first(std::size(lines) - (slashQuestionAsksHelp ? 0 : 1));
 }

@@ -81,12 +81,12 @@ TEST(AnswerRequest, UsageInPlainTextThatFitsTheConsole) {
     EXPECT_EQ(terminal.coloured, terminal.plain);  // the terminal's own colours
     const std::vector<std::string> lines = linesOf(terminal.plain);
     ASSERT_GT(lines.size(), 5u);
-    EXPECT_EQ(lines[0], slashQuestionAsksHelp ? "Usage: lux-511 [--help | --version | /?]"
-                                              : "Usage: lux-511 [--help | --version]");
+    EXPECT_EQ(lines[0], slashQuestionAsksHelp ? "Usage: lux-511 [-h | --help | --version | /?]"
+                                              : "Usage: lux-511 [-h | --help | --version]");
     EXPECT_EQ(lines[1],
               "Writes the caller number screen of a ZelDOR 5.x host. It reads VORLUX.CFG");
-    EXPECT_EQ(lines.back(), slashQuestionAsksHelp ? "  /?         show this help and exit"
-                                                  : "  --version  show the version and exit");
+    EXPECT_EQ(lines.back(), slashQuestionAsksHelp ? "  /?          show this help and exit"
+                                                  : "  --version   show the version and exit");
     // A DOS console wraps at 80 columns: every line must end before that.
     for (const std::string& line : lines) EXPECT_LT(line.size(), 80u) << line;
   }

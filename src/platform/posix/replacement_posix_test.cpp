@@ -328,16 +328,25 @@ TEST_F(PosixReplacement, WithoutProcTheTemporaryIsCopiedUnderAName) {
   // A child with /proc hidden under an empty file system of its own.
   const pid_t child = fork();
   if (child == 0) {
-    const bool ok = unshare(CLONE_NEWNS) == 0 &&
-                    mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                    mount("tmpfs", "/proc", "tmpfs", 0, nullptr) == 0 &&
-                    access("/proc/self/fd", F_OK) != 0;
-    _exit(!ok ? 2 : replace("NUMBER.BBS", "new") == Replaced::renamed ? 0 : 1);
+    // Making / private keeps the tmpfs from showing through to other namespaces.
+    if (unshare(CLONE_NEWNS) != 0) _exit(2);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(3);
+    if (mount("tmpfs", "/proc", "tmpfs", 0, nullptr) != 0 || access("/proc/self/fd", F_OK) == 0)
+      _exit(4);
+    _exit(replace("NUMBER.BBS", "new") == Replaced::renamed ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot hide /proc in a mount namespace here";
+  if (WEXITSTATUS(status) == 2)
+    GTEST_SKIP() << "needs a mount namespace of its own: run it where root has CAP_SYS_ADMIN "
+                    "(a container started with --privileged, say)";
+  if (WEXITSTATUS(status) == 3)
+    GTEST_SKIP() << "needs / to be a mount point, which a plain chroot's is not: bind-mount the "
+                    "chroot's directory onto itself before entering it "
+                    "(mount --bind DIR DIR; chroot DIR)";
+  if (WEXITSTATUS(status) == 4)
+    GTEST_SKIP() << "needs an empty tmpfs mounted over /proc, which this system refuses";
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(read("NUMBER.BBS"), "new");
   const struct stat after = statusOf("NUMBER.BBS");
