@@ -50,8 +50,15 @@ def native_path(path):
     return "Z:" + path.replace("/", "\\") if WINDOWS else path
 
 
+def view_command(*args):
+    """vorlux-view with ARGS; a picture on Windows, which has no default font, gets Debian's."""
+    fontless_picture = WINDOWS and "--png" in args and "--font" not in args
+    font = ["--font", native_path(SYSTEM_FONT)] if fontless_picture else []
+    return [*RUNNER, VIEW, *font, *args]
+
+
 def run_view(*args, timeout=TIMEOUT):
-    return subprocess.run([*RUNNER, VIEW, *args], stdout=subprocess.PIPE,
+    return subprocess.run(view_command(*args), stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, timeout=timeout, check=False)
 
 
@@ -65,7 +72,7 @@ MEASURE = ("import resource, subprocess, sys\n"
 
 def run_measured(*args):
     """Exit status, standard error and peak resident kilobytes of vorlux-view."""
-    result = subprocess.run([sys.executable, "-c", MEASURE, *RUNNER, VIEW, *args],
+    result = subprocess.run([sys.executable, "-c", MEASURE, *view_command(*args)],
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT * 6,
                             check=True)
     status, peak = result.stdout.split()
@@ -536,7 +543,7 @@ class DosStyleNames(Scratch):
     ZELDOR/DISPLAY/NUMBER.BBS, is found as the editions find it."""
 
     def view_in_scratch(self, *args):
-        return subprocess.run([*RUNNER, VIEW, *args], cwd=self.directory.name,
+        return subprocess.run(view_command(*args), cwd=self.directory.name,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                               timeout=TIMEOUT, check=False)
 
@@ -679,10 +686,12 @@ class Errors(Scratch):
     def test_without_a_font_on_windows_it_says_what_to_give(self):
         screen = native_path(self.write("SCREEN.BBS", b"x"))
         png = os.path.join(self.directory.name, "out.png")
-        result = run_view("--png", native_path(png), screen)
-        # The C runtime may write standard error in text mode, with CR LF.
-        self.assertEqual((result.returncode, result.stdout, result.stderr.replace(b"\r\n", b"\n")), (
-            1, b"",
+        result = subprocess.run([*RUNNER, VIEW, "--png", native_path(png), screen],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                timeout=TIMEOUT, check=False)
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        # The C runtime writes standard error in text mode, with CR LF.
+        self.assertEqual(result.stderr.replace(b"\r\n", b"\n"), (
             b"vorlux-view: --png needs --font FILE on Windows: an 8x16 PSF console font\n"
             b"(PSF 1 or 2, gzipped or not), such as default8x16.psf.gz from Debian's\n"
             b"console-data package (/usr/share/consolefonts on a Debian machine; 7-Zip\n"
