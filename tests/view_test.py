@@ -811,7 +811,7 @@ class PictureReplacement(Scratch):
         self.check_kept(limited, path, old, "File too large")
 
     def run_in(self, directory, *args):
-        return subprocess.run([*RUNNER, VIEW, *args], cwd=directory, stdout=subprocess.PIPE,
+        return subprocess.run(view_command(*args), cwd=directory, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=TIMEOUT, check=False)
 
     @unittest.skipUnless(WINDOWS, "a name without a folder is the POSIX rule too, long tested")
