@@ -34,6 +34,8 @@ for pair in win64:windows win32:windows-i686; do
     crlf_text "$folder/$text" && plain_text "$folder/$text" || fail "$text is no Windows text"
   done
   keeps_host_macros "$folder/README.TXT" || fail "README.TXT quotes the macros wrongly"
+  grep -qF "C:\Program Files\\$(basename "$folder")\VORLUX.EXE" "$folder/README.TXT" ||
+    fail "README.TXT does not start VORLUX.EXE from its own folder"
   grep -q 'MIT' "$folder/LICENSE.TXT" && grep -q 'zlib' "$folder/LICENSE.TXT" ||
     fail "LICENSE.TXT lacks the MIT licence or zlib's notice"
   for exe in VORLUX.EXE LUX-511.EXE; do
