@@ -8,6 +8,7 @@
 #include <new>
 #include <string_view>
 
+#include "base/dos_name.h"
 #include "platform/dos/calls_dos.h"
 #include "platform/dos/replacement_dos.h"
 #include "platform/input_guard.h"
@@ -26,7 +27,7 @@ dos::CanonicalName canonicalName;
 // a file no DOS program can name again.
 bool dosNameOf(std::string_view path, dos::DosName& name) {
   name.clear();
-  return path.find_first_of("*?") == std::string_view::npos && name.append(path);
+  return path.find_first_of(dosWildcards) == std::string_view::npos && name.append(path);
 }
 
 class DosFileSystem final : public FileSystem {
