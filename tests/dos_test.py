@@ -217,9 +217,10 @@ def left_temporaries(root, dos):
 
 # ---------------------------------------------------------------------------
 # Screen names DOS cannot hold: both editions say FAILED and make or change
-# no file. DOSBox would replace NUMBER.BBS for "NUM BER", make DISPLAY\.BBS
-# of an empty name, and DOSBox-X would make host files of the other names.
-# UnholdableScreenNameChecks holds what the cases must show.
+# no file. Left to the emulators, "NUM BER" would replace NUMBER.BBS and an
+# empty name would make DISPLAY\.BBS, and DOSBox-X would make host files of
+# the names with forbidden bytes. UnholdableScreenNameChecks holds what the
+# cases must show.
 
 UNHOLDABLE_SCREEN_NAMES = (b"", b"NUM BER", b"NUM+BER", b"NUM|BER", b"NUM<BER", b"NUM\tBER",
                            b"NUM>BER", b'NUM"BER', b"NUM,BER", b"NUM;BER", b"NUM=BER", b"NUM[BER",

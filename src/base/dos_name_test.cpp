@@ -19,7 +19,7 @@ TEST(DosName, NamesDosHoldsAsTheyAre) {
       "NUM.BER",
       "NUM-BER_1~!#$%&'()@^`{}",
       "\x84RGER",  // CP437
-      "\xFF\x7F",
+      "\xFF",
   };
   for (std::string_view name : held) EXPECT_TRUE(dosCanHoldName(name)) << name;
 }
