@@ -3,10 +3,12 @@
 namespace vorlux {
 namespace {
 
+constexpr std::string_view forbiddenInNames = "*?\"+,;<=>[]|";
+
 bool forbidden(char byte) {
   // DOS forbids blanks and every control byte.
   if (static_cast<unsigned char>(byte) <= ' ') return true;
-  for (const char each : forbiddenInDosNames) {
+  for (const char each : forbiddenInNames) {
     if (byte == each) return true;
   }
   return false;

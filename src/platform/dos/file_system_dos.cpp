@@ -8,7 +8,6 @@
 #include <new>
 #include <string_view>
 
-#include "base/dos_name.h"
 #include "platform/dos/calls_dos.h"
 #include "platform/dos/replacement_dos.h"
 #include "platform/input_guard.h"
@@ -22,12 +21,10 @@ namespace {
 dos::DosName pathName;
 dos::CanonicalName canonicalName;
 
-// `path` as DOS takes it. A name with a wildcard is none: DOS may open the
-// first file it matches, and a file system below may store it literally, as
-// a file no DOS program can name again.
+// `path` as DOS takes it, if DOS can use a path that long.
 bool dosNameOf(std::string_view path, dos::DosName& name) {
   name.clear();
-  return path.find_first_of(dosWildcards) == std::string_view::npos && name.append(path);
+  return name.append(path);
 }
 
 class DosFileSystem final : public FileSystem {
