@@ -43,6 +43,7 @@ if(VORLUX_DOS)
     VERBATIM)
   add_custom_target(dos_texts ALL DEPENDS ${dos_texts})
   write_dos_text(LICENSE ${PROJECT_BINARY_DIR}/VORLUX.LIC)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
   install(FILES ${PROJECT_BINARY_DIR}/VORLUX.SMP ${dos_texts} ${PROJECT_BINARY_DIR}/VORLUX.LIC
           DESTINATION ${doc_dir})
 elseif(WIN32)
