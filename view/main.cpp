@@ -42,7 +42,8 @@ void showHelp() {
       "\n"
       "Exit status: 0 on success, 1 when a file cannot be read or written, 2 on a usage error.\n",
       usageLine,
-      *defaultFont ? ("default " + std::string(defaultFont)).c_str() : "needed on Windows");
+      *defaultFont ? ("default " + std::string(defaultFont)).c_str()
+                   : "on Windows there is no default");
 }
 
 bool applyOption(std::string_view name, std::string_view value, Options& options) {
