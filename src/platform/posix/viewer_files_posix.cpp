@@ -53,9 +53,12 @@ bool namesAreSafe(PathWalker& walker, const std::string& path, Spelling spelling
 std::optional<bool> inGroup(uid_t user, gid_t group) {
   const passwd* entry = getpwuid(user);
   if (!entry) return std::nullopt;
+  // The entry is the library's, which the group lookup may use again.
+  const std::string name = entry->pw_name;
+  const gid_t primary = entry->pw_gid;
   std::vector<gid_t> groups(64);
   int count = static_cast<int>(groups.size());
-  while (getgrouplist(entry->pw_name, entry->pw_gid, groups.data(), &count) < 0) {
+  while (getgrouplist(name.c_str(), primary, groups.data(), &count) < 0) {
     groups.resize(static_cast<std::size_t>(count) + 64);
     count = static_cast<int>(groups.size());
   }
@@ -102,10 +105,10 @@ std::optional<std::string> refusal(const Place& place, const TargetCheck& check)
   const Descriptor file(openat(place.directory->get(), place.name.c_str(), peekFlags));
   struct stat status;
   if (!file.valid() || !statusOf(file.get(), status)) return std::string(std::strerror(errno));
-  std::string head;
   if (identityOf(status) != identityOf(place.status)) {
     return std::string("was replaced while it was looked at, so it is not overwritten");
   }
+  std::string head;
   if (!readAt(file.get(), 0, check.start.size(), head)) return std::string(std::strerror(errno));
   if (head.empty() || head == check.start) return std::nullopt;
   return std::string(check.otherContent);
