@@ -44,7 +44,7 @@ std::span<const std::string_view> usageLines(bool slashQuestionAsksHelp) {
       "",
       "  -h, --help  show this help and exit",
       "  --version   show the version and exit",
-      "  /?          show this help and exit",  // last: left off where "/?" asks nothing
+      "  /?          the same as -h",  // last: left off where "/?" asks nothing
   };
   return std::span(lines).first(std::size(lines) - (slashQuestionAsksHelp ? 0 : 1));
 }

@@ -85,7 +85,7 @@ TEST(AnswerRequest, UsageInPlainTextThatFitsTheConsole) {
                                               : "Usage: lux-511 [-h | --help | --version]");
     EXPECT_EQ(lines[1],
               "Writes the caller number screen of a ZelDOR 5.x host. It reads VORLUX.CFG");
-    EXPECT_EQ(lines.back(), slashQuestionAsksHelp ? "  /?          show this help and exit"
+    EXPECT_EQ(lines.back(), slashQuestionAsksHelp ? "  /?          the same as -h"
                                                   : "  --version   show the version and exit");
     // A DOS console wraps at 80 columns: every line must end before that.
     for (const std::string& line : lines) EXPECT_LT(line.size(), 80u) << line;
