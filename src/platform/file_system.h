@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -27,6 +28,12 @@ class FileSystem {
   // Reads up to `buffer.size()` bytes from the current position; `count`
   // becomes 0 at the end of the file.
   virtual bool read(FileHandle file, std::span<char> buffer, std::size_t& count) = 0;
+
+  // Reads `buffer.size()` bytes from `offset`, fewer only where the file ends
+  // (`count` is 0 at or past the end); at most 32,768, DOS's largest read.
+  // Where `read` goes on from afterwards is the implementation's.
+  virtual bool readAt(FileHandle file, std::uint32_t offset, std::span<char> buffer,
+                      std::size_t& count) = 0;
 
   virtual bool close(FileHandle file) = 0;
 

@@ -71,7 +71,7 @@ TEST(RunSequence, AFailingStepDivertsAtTheNextCheckpoint) {
       {"probing the host data", FileCall::openForReading, 2, hostDataMissing},
       {"closing the probed host data", FileCall::close, 2, hostDataMissing},
       {"opening the host record", FileCall::openForReading, 3, hostRecordUnreadable},
-      {"reading the host record", FileCall::read, 2, hostRecordUnreadable},
+      {"reading the host record", FileCall::readAt, 1, hostRecordUnreadable},
       {"closing the host record", FileCall::close, 3, hostRecordUnreadable},
       {"replacing the display file", FileCall::replaceFile, 1,
        progress + " - FAILED\n\n" + displayNotWritten},

@@ -24,15 +24,31 @@ bool FakeFileSystem::openForReading(std::string_view path, FileHandle& file) {
   return true;
 }
 
+void FakeFileSystem::copyOut(const std::string& path, std::size_t offset, std::span<char> buffer,
+                             std::size_t& count) {
+  const std::string& content = files[path];
+  const std::size_t start = std::min(offset, content.size());
+  count = std::min(buffer.size(), content.size() - start);
+  std::memcpy(buffer.data(), content.data() + start, count);
+  bytesRead += count;
+}
+
 bool FakeFileSystem::read(FileHandle file, std::span<char> buffer, std::size_t& count) {
   if (failsNow(FileCall::read)) return false;
   const auto open = openFiles_.find(file.id);
   if (open == openFiles_.end()) return false;
-  const std::string& content = files[open->second.path];
-  const std::size_t left = content.size() - std::min(open->second.position, content.size());
-  count = std::min({buffer.size(), left, maxReadSize});
-  std::memcpy(buffer.data(), content.data() + open->second.position, count);
+  copyOut(open->second.path, open->second.position,
+          buffer.first(std::min(buffer.size(), maxReadSize)), count);
   open->second.position += count;
+  return true;
+}
+
+bool FakeFileSystem::readAt(FileHandle file, std::uint32_t offset, std::span<char> buffer,
+                            std::size_t& count) {
+  if (failsNow(FileCall::readAt)) return false;
+  const auto open = openFiles_.find(file.id);
+  if (open == openFiles_.end()) return false;
+  copyOut(open->second.path, offset, buffer, count);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <set>
@@ -14,12 +15,14 @@
 
 namespace vorlux {
 
-enum class FileCall { openForReading, read, close, replaceFile };
+enum class FileCall { openForReading, read, readAt, close, replaceFile };
 
 class FakeFileSystem : public FileSystem {
  public:
   bool openForReading(std::string_view path, FileHandle& file) override;
   bool read(FileHandle file, std::span<char> buffer, std::size_t& count) override;
+  bool readAt(FileHandle file, std::uint32_t offset, std::span<char> buffer,
+              std::size_t& count) override;
   bool close(FileHandle file) override;
   bool replaceFile(std::string_view path, std::string_view content) override;
 
@@ -30,7 +33,8 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, std::string> files;
   std::vector<std::string> opened;    // every path opened for reading, in order
   std::vector<std::string> replaced;  // every path asked to be replaced, in order
-  std::size_t maxReadSize = std::numeric_limits<std::size_t>::max();
+  std::size_t maxReadSize = std::numeric_limits<std::size_t>::max();  // of each `read`
+  std::size_t bytesRead = 0;                                          // by read and readAt together
 
   std::size_t openCount() const { return openFiles_.size(); }
 
@@ -41,6 +45,10 @@ class FakeFileSystem : public FileSystem {
   };
 
   bool failsNow(FileCall call);
+  // Up to `buffer.size()` bytes of `path`'s content from `offset`; how many
+  // in `count`.
+  void copyOut(const std::string& path, std::size_t offset, std::span<char> buffer,
+               std::size_t& count);
 
   std::map<FileCall, int> calls_;
   std::map<FileCall, int> failAt_;

@@ -43,6 +43,17 @@ class PosixFileSystem : public FileSystem {
     return true;
   }
 
+  bool readAt(FileHandle file, std::uint32_t offset, std::span<char> buffer,
+              std::size_t& count) override {
+    ssize_t got;
+    do {
+      got = ::pread(file.id, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return false;
+    count = static_cast<std::size_t>(got);
+    return true;
+  }
+
   bool close(FileHandle file) override { return ::close(file.id) == 0; }
 
   bool replaceFile(std::string_view path, std::string_view content) override {

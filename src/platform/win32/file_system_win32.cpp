@@ -63,6 +63,21 @@ class Win32FileSystem : public FileSystem {
     return true;
   }
 
+  bool readAt(FileHandle file, std::uint32_t offset, std::span<char> buffer,
+              std::size_t& count) override {
+    OVERLAPPED at{};
+    at.Offset = offset;
+    DWORD got = 0;
+    const auto wanted = static_cast<DWORD>(buffer.size());
+    if (ReadFile(toHandle(file), buffer.data(), wanted, &got, &at) == 0) {
+      // A handle opened for plain reads says so at or past the end.
+      if (GetLastError() != ERROR_HANDLE_EOF) return false;
+      got = 0;
+    }
+    count = got;
+    return true;
+  }
+
   bool close(FileHandle file) override { return CloseHandle(toHandle(file)) != 0; }
 
   bool replaceFile(std::string_view path, std::string_view content) override {
