@@ -101,7 +101,7 @@ TEST(ReadHostRecord, ReportsEachFailingStep) {
 TEST(ProbeHostData, OpensAndClosesWithoutReading) {
   FakeFileSystem files;
   files.files[path] = "x";
-  files.failCall(FileCall::read, 1);
+  files.failCall(FileCall::readAt, 1);
   EXPECT_TRUE(probeHostData(files, path));
   EXPECT_EQ(files.openCount(), 0u);
   EXPECT_FALSE(probeHostData(files, "C:\\ELSEWHERE\\SYSDAT1.DAT"));

@@ -20,26 +20,7 @@ bool FakeFileSystem::openForReading(std::string_view path, FileHandle& file) {
   if (!files.contains(key)) return false;
   inputs_.insert(key);
   file.id = nextId_++;
-  openFiles_[file.id] = {key, 0};
-  return true;
-}
-
-void FakeFileSystem::copyOut(const std::string& path, std::size_t offset, std::span<char> buffer,
-                             std::size_t& count) {
-  const std::string& content = files[path];
-  const std::size_t start = std::min(offset, content.size());
-  count = std::min(buffer.size(), content.size() - start);
-  std::memcpy(buffer.data(), content.data() + start, count);
-  bytesRead += count;
-}
-
-bool FakeFileSystem::read(FileHandle file, std::span<char> buffer, std::size_t& count) {
-  if (failsNow(FileCall::read)) return false;
-  const auto open = openFiles_.find(file.id);
-  if (open == openFiles_.end()) return false;
-  copyOut(open->second.path, open->second.position,
-          buffer.first(std::min(buffer.size(), maxReadSize)), count);
-  open->second.position += count;
+  openFiles_[file.id] = key;
   return true;
 }
 
@@ -48,7 +29,11 @@ bool FakeFileSystem::readAt(FileHandle file, std::uint32_t offset, std::span<cha
   if (failsNow(FileCall::readAt)) return false;
   const auto open = openFiles_.find(file.id);
   if (open == openFiles_.end()) return false;
-  copyOut(open->second.path, offset, buffer, count);
+  const std::string& content = files[open->second];
+  const std::size_t start = std::min<std::size_t>(offset, content.size());
+  count = std::min({buffer.size(), content.size() - start, maxReadSize});
+  std::memcpy(buffer.data(), content.data() + start, count);
+  bytesRead += count;
   return true;
 }
 

@@ -42,10 +42,8 @@ TEST_F(PosixFiles, NativeFilesReadOnlyRegularFiles) {
   ASSERT_TRUE(files->openForReading("VORLUX.CFG", file));
   char buffer[16];
   std::size_t count = 0;
-  ASSERT_TRUE(files->read(file, buffer, count));
+  ASSERT_TRUE(files->readAt(file, 0, buffer, count));
   EXPECT_EQ(std::string(buffer, count), "line\r\n");
-  ASSERT_TRUE(files->read(file, buffer, count));
-  EXPECT_EQ(count, 0u);
   EXPECT_TRUE(files->close(file));
   EXPECT_FALSE(files->openForReading("SYSDAT1.DAT", file)) << "a directory";
   EXPECT_FALSE(files->openForReading("FIFO", file)) << "a FIFO, without blocking";

@@ -3,7 +3,6 @@
 // replaced by the common policy over the Windows primitives.
 #include <windows.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -52,14 +51,6 @@ class Win32FileSystem : public FileSystem {
       return false;
     }
     file = toFileHandle(handle);
-    return true;
-  }
-
-  bool read(FileHandle file, std::span<char> buffer, std::size_t& count) override {
-    DWORD got = 0;
-    const auto wanted = static_cast<DWORD>(std::min(buffer.size(), maxTransfer));
-    if (ReadFile(toHandle(file), buffer.data(), wanted, &got, nullptr) == 0) return false;
-    count = got;
     return true;
   }
 
