@@ -230,7 +230,7 @@ def left_temporaries(root, dos):
 
 UNHOLDABLE_SCREEN_NAMES = (b"", b"NUM BER", b"NUM+BER", b"NUM|BER", b"NUM<BER", b"NUM\tBER",
                            b"NUM>BER", b'NUM"BER', b"NUM,BER", b"NUM;BER", b"NUM=BER", b"NUM[BER",
-                           b"NUM]BER", b"NUM\x01BER", b"NUM*", b"*", b"NUM?ER", b"NODES\\")
+                           b"NUM]BER", b"NUM:BER", b"NUM\x01BER", b"NUM*", b"*", b"NUM?ER", b"NODES\\")
 
 
 def unholdable_screen(name):
