@@ -61,7 +61,8 @@ class Win32FileSystem : public FileSystem {
     DWORD got = 0;
     const auto wanted = static_cast<DWORD>(buffer.size());
     if (ReadFile(toHandle(file), buffer.data(), wanted, &got, &at) == 0) {
-      // A handle opened for plain reads says so at or past the end.
+      // A read at an offset on a handle without overlapped I/O fails so at
+      // or past the end.
       if (GetLastError() != ERROR_HANDLE_EOF) return false;
       got = 0;
     }
