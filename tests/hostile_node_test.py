@@ -206,18 +206,22 @@ class NotTheScreenTest(HostileNodeCase):
 
 
 # ---------------------------------------------------------------------------
-# A symbolic link is followed only when it belongs to the running user or to
-# the owner of the directory it is in, wherever it is on the path.
+# A symbolic link is followed, wherever it is on the path, only when nobody
+# but its owner could have placed it (its directory writable by its owner
+# alone, or sticky), and its owner is the running user, root or that
+# directory's owner; from a directory of a user other than root, the walk
+# goes on among that user's files only.
 
 class StrangerLinkTest(HostileNodeCase):
 
-    def host_with_link(self, root, link_name, target, link_owner, host_owner):
-        """ZELDOR, of `host_owner`'s and writable by the nodes' group, with
-        the entry `link_name` a symbolic link of `link_owner`'s."""
+    def host_with_link(self, root, link_name, target, link_owner, host_owner, host_mode):
+        """ZELDOR, of `host_owner`'s in the nodes' group with what is in it,
+        and the entry `link_name` a symbolic link of `link_owner`'s."""
         host = self.node_host(root, VORLUX)
         zeldor = os.path.join(root, "ZELDOR")
-        os.chown(zeldor, host_owner, NODES)
-        os.chmod(zeldor, 0o775)
+        for entry in ("", "SYSDAT1.DAT", "DISPLAY"):
+            os.chown(os.path.join(zeldor, entry), host_owner, NODES)
+        os.chmod(zeldor, host_mode)
         link = os.path.join(zeldor, link_name)
         shutil.rmtree(link) if os.path.isdir(link) else os.remove(link)
         os.symlink(target, link)
@@ -225,15 +229,18 @@ class StrangerLinkTest(HostileNodeCase):
         return host
 
     def test_display_as_a_link(self):
-        # (name, link owner, host directory owner, the target directory's
-        #  owner, who runs, written)
+        # (name, link owner, host directory owner and mode, the target
+        #  directory's owner, who runs, written)
         cases = (
-            ("a node's link, root runs", NODE_A, 0, 0, None, False),
-            ("root's own link", 0, 0, 0, None, True),
-            ("the host's owner's link", SYSOP, SYSOP, 0, None, True),
-            ("a node's own link, the node runs", NODE_A, 0, NODE_A, NODE_A, True),
+            ("a node's link, root runs", NODE_A, 0, 0o755, 0, None, False),
+            ("root's own link", 0, 0, 0o755, 0, None, True),
+            ("root's own link where the nodes may move it", 0, 0, 0o775, 0, None, False),
+            ("root's own link in a sticky directory", 0, 0, 0o1775, 0, None, True),
+            ("the host's owner's link", SYSOP, SYSOP, 0o755, SYSOP, None, True),
+            ("the host's owner's link to root's directory", SYSOP, SYSOP, 0o755, 0, None, False),
+            ("a node's own link, the node runs", NODE_A, 0, 0o755, NODE_A, NODE_A, True),
         )
-        for name, link_owner, host_owner, target_owner, runner, written in cases:
+        for name, link_owner, host_owner, host_mode, target_owner, runner, written in cases:
             with self.subTest(case=name):
                 root = self.scratch()
                 # The target: a directory of its owner's alone, with an old
@@ -244,29 +251,39 @@ class StrangerLinkTest(HostileNodeCase):
                     os.chown(os.path.join(private, entry), target_owner, target_owner)
                 os.chmod(private, 0o700)
                 make_old(os.path.join(private, "VLX0A1B2.TMP"))
-                host = self.host_with_link(root, "DISPLAY", "../PRIVATE", link_owner, host_owner)
+                host = self.host_with_link(root, "DISPLAY", "../PRIVATE", link_owner, host_owner,
+                                           host_mode)
                 may_write = ["PRIVATE/NUMBER.BBS", "PRIVATE/VLX0A1B2.TMP"] if written else []
                 stdout = self.launch(VORLUX, root, may_write=may_write,
                                      prefix=as_node(runner) if runner else ())
                 self.assertEqual(stdout, self.outcomes(VORLUX, host)[0 if written else 1])
+                # The sweep removes the runner's own temporary only.
+                swept = written and target_owner == (runner or 0)
                 self.assertEqual(sorted(os.listdir(private)),
-                                 ["NUMBER.BBS", "OLD.BBS"] if written
-                                 else ["OLD.BBS", "VLX0A1B2.TMP"])
+                                 ["NUMBER.BBS"] * written + ["OLD.BBS"]
+                                 + ["VLX0A1B2.TMP"] * (not swept))
 
     def test_host_data_as_a_link(self):
-        # (name, link owner, host directory owner, read)
+        # (name, link owner, host directory owner and mode, the file's
+        #  owner, read)
         cases = (
-            ("a node's link to root's file", NODE_A, 0, False),
-            ("root's own link", 0, 0, True),
-            ("the host's owner's link", SYSOP, SYSOP, True),
+            ("a node's link to root's file", NODE_A, 0, 0o755, 0, False),
+            ("root's own link", 0, 0, 0o755, 0, True),
+            ("root's own link where the nodes may move it", 0, 0, 0o775, 0, False),
+            ("the host's owner's link to her own file", SYSOP, SYSOP, 0o755, SYSOP, True),
+            ("the host's owner's link to root's file", SYSOP, SYSOP, 0o755, 0, False),
         )
-        for name, link_owner, host_owner, followed in cases:
+        for name, link_owner, host_owner, host_mode, file_owner, followed in cases:
             with self.subTest(case=name):
                 root = self.scratch()
                 secret = lay_out_secret(root)
                 with open(secret, "wb") as file:
                     file.write(host_record(VORLUX, 1233))
-                host = self.host_with_link(root, "SYSDAT1.DAT", secret, link_owner, host_owner)
+                if file_owner:
+                    os.chown(os.path.join(root, "etc"), file_owner, file_owner)
+                    os.chown(secret, file_owner, file_owner)
+                host = self.host_with_link(root, "SYSDAT1.DAT", secret, link_owner, host_owner,
+                                           host_mode)
                 stdout = self.launch(VORLUX, root, may_write=[DISPLAY_FILE] if followed else [])
                 if followed:
                     self.assertEqual(stdout, self.outcomes(VORLUX, host, b"1234")[0])

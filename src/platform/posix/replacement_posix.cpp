@@ -92,7 +92,12 @@ class PosixPrimitives : public ReplacementPrimitives {
       // Written in place, so through every name. Anyone who may write the
       // directory could have linked any file there unless the kernel
       // guards links, and then only a file of the user's own is theirs.
-      if (status.st_uid != geteuid() || !kernelGuardsHardLinks()) return refuse(info, EMLINK);
+      // Root's own files may have been linked while the guard was off, and
+      // root's run may write any file, so a root run writes none.
+      const uid_t user = geteuid();
+      if (user == 0 || status.st_uid != user || !kernelGuardsHardLinks()) {
+        return refuse(info, EMLINK);
+      }
       // Streamed content, which is never written in place, fails for this.
       error_ = EMLINK;
     }

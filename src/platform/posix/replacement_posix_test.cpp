@@ -79,6 +79,40 @@ bool runAs(uid_t user, gid_t group, Body body) {
 #define SKIP_UNLESS_ROOT() \
   if (!runningAsRoot()) GTEST_SKIP() << "needs root to hand files to other users"
 
+// What /proc/sys/fs/protected_hardlinks says; "1" where the kernel lets a
+// user link only files they own or may read and write.
+std::string hardLinkGuard() {
+  std::ifstream setting("/proc/sys/fs/protected_hardlinks");
+  std::string value = "(unreadable)";
+  setting >> value;
+  return value;
+}
+
+#define SKIP_UNLESS_HARD_LINKS_GUARDED()                          \
+  if (const std::string guard = hardLinkGuard(); guard != "1")    \
+  GTEST_SKIP() << "/proc/sys/fs/protected_hardlinks is " << guard \
+               << ", so a screen with other names is never written here"
+
+// While it lives, a test that root runs runs as another user, whose the
+// scratch directory becomes: a root run writes no file with other names.
+class NotAsRoot {
+ public:
+  NotAsRoot() {
+    if (!runningAsRoot()) return;
+    dropped_ =
+        chown(".", otherUser, otherUser) == 0 && setegid(otherUser) == 0 && seteuid(otherUser) == 0;
+    EXPECT_TRUE(dropped_) << std::strerror(errno);
+  }
+  ~NotAsRoot() {
+    if (dropped_) {
+      EXPECT_TRUE(seteuid(0) == 0 && setegid(0) == 0);
+    }
+  }
+
+ private:
+  bool dropped_ = false;
+};
+
 TEST_F(PosixReplacement, RootHandsOverTheGroupAndKeepsEveryModeBit) {
   SKIP_UNLESS_ROOT();
   // (mode, owner, group)
@@ -206,10 +240,17 @@ TEST_F(PosixReplacement, AStrangersSymbolicLinkIsNotFollowed) {
   ASSERT_EQ(lchown("DISPLAY/NUMBER.BBS", otherUser, otherUser), 0);
   EXPECT_FALSE(succeeded(replace("DISPLAY/NUMBER.BBS", "screen")));
   EXPECT_EQ(read("etc/some.conf"), "root's file");
-  // The directory's owner may place one.
+  // The directory's owner, who alone may write it, may place one, but it
+  // leads to her own files only.
   ASSERT_EQ(chown("DISPLAY", otherUser, otherUser), 0);
+  ASSERT_EQ(chmod("DISPLAY", 0755), 0);
+  EXPECT_FALSE(succeeded(replace("DISPLAY/NUMBER.BBS", "screen")));
+  EXPECT_EQ(read("etc/some.conf"), "root's file");
+  fs::remove("DISPLAY/NUMBER.BBS");
+  fs::create_symlink("OWN.BBS", "DISPLAY/NUMBER.BBS");
+  ASSERT_EQ(lchown("DISPLAY/NUMBER.BBS", otherUser, otherUser), 0);
   EXPECT_EQ(replace("DISPLAY/NUMBER.BBS", "screen"), Replaced::renamed);
-  EXPECT_EQ(read("etc/some.conf"), "screen");
+  EXPECT_EQ(read("DISPLAY/OWN.BBS"), "screen");
 }
 
 // Only what the running user's own killed run could have left is swept.
@@ -288,14 +329,23 @@ struct NewPicture : ContentProducer {
 
 // Streamed content is never written in place, so where only that would do,
 // the failure names the reason.
-TEST_F(PosixReplacement, StreamedContentThatNeedsWritingInPlaceFailsWithAReason) {
+TEST_F(PosixReplacement, StreamedContentWithOtherNamesFailsWithAReason) {
+  SKIP_UNLESS_HARD_LINKS_GUARDED();
+  const NotAsRoot user;
   makeFile("PICTURE.PNG", "old");
   fs::create_hard_link("PICTURE.PNG", "OTHER.PNG");
   NewPicture content;
   std::string reason;
   EXPECT_EQ(replaceNativeFile("PICTURE.PNG", content, reason), Replaced::failed);
-  EXPECT_EQ(reason, std::strerror(EMLINK)) << "a file with another name";
+  EXPECT_EQ(reason, std::strerror(EMLINK));
   EXPECT_EQ(read("PICTURE.PNG"), "old");
+}
+
+TEST_F(PosixReplacement, StreamedContentThatNeedsWritingInPlaceFailsWithAReason) {
+  makeFile("PICTURE.PNG", "old");
+  fs::create_hard_link("PICTURE.PNG", "OTHER.PNG");
+  NewPicture content;
+  std::string reason;
   ASSERT_EQ(chmod("PICTURE.PNG", 0444), 0);
   EXPECT_EQ(replaceNativeFile("PICTURE.PNG", content, reason), Replaced::refused);
   EXPECT_EQ(reason, std::strerror(EACCES)) << "a read-only file with another name";
@@ -348,6 +398,8 @@ TEST_F(PosixReplacement, WithoutProcTheTemporaryIsCopiedUnderAName) {
 }
 
 TEST_F(PosixReplacement, InPlaceReservesFirstAndKeepsOtherNames) {
+  SKIP_UNLESS_HARD_LINKS_GUARDED();
+  const NotAsRoot user;
   // A second name makes the file be written in place.
   makeFile("NUMBER.BBS", "the old screen");
   fs::create_hard_link("NUMBER.BBS", "OTHER.BBS");
@@ -361,35 +413,40 @@ TEST_F(PosixReplacement, InPlaceReservesFirstAndKeepsOtherNames) {
   EXPECT_EQ(entriesOf("."), (std::set<std::string>{"NUMBER.BBS", "OTHER.BBS"}));
 }
 
-bool kernelGuardsHardLinks() {
-  std::ifstream setting("/proc/sys/fs/protected_hardlinks");
-  int value = 0;
-  return static_cast<bool>(setting >> value) && value == 1;
-}
-
 // A second name for the screen is written in place, so through every name:
-// only a file of the user's own, and only where nobody could have linked
-// someone else's file there.
+// only a file of the user's own, only where nobody could have linked
+// someone else's file there, and never by root, whose own file may have
+// been linked before the guard was on.
 TEST_F(PosixReplacement, AScreenWithOtherNamesIsWrittenOnlyWhenItIsTheUsersOwn) {
-  if (!kernelGuardsHardLinks()) GTEST_SKIP() << "the kernel does not guard hard links here";
-  makeFile("NUMBER.BBS", "the old screen");
-  fs::create_hard_link("NUMBER.BBS", "OTHER.BBS");
-  EXPECT_EQ(replace("NUMBER.BBS", "new"), Replaced::inPlace);
-  EXPECT_EQ(read("OTHER.BBS"), "new");
+  SKIP_UNLESS_HARD_LINKS_GUARDED();
+  {
+    const NotAsRoot user;
+    makeFile("NUMBER.BBS", "the old screen");
+    fs::create_hard_link("NUMBER.BBS", "OTHER.BBS");
+    EXPECT_EQ(replace("NUMBER.BBS", "new"), Replaced::inPlace);
+    EXPECT_EQ(read("OTHER.BBS"), "new");
+  }
   if (!runningAsRoot()) GTEST_SKIP() << "needs root to hand files to other users";
-  ASSERT_EQ(chown("NUMBER.BBS", otherUser, otherUser), 0);
+  EXPECT_EQ(replace("NUMBER.BBS", "root's"), Replaced::refused) << "as root";
+  ASSERT_EQ(chown("NUMBER.BBS", 0, 0), 0);
+  EXPECT_EQ(replace("NUMBER.BBS", "root's"), Replaced::refused) << "root's own file, as root";
+  ASSERT_EQ(chown("NUMBER.BBS", thirdUser, thirdUser), 0);
+  ASSERT_EQ(chmod("NUMBER.BBS", 0666), 0);
+  const NotAsRoot user;
   EXPECT_EQ(replace("NUMBER.BBS", "newer"), Replaced::refused) << "a stranger's file";
   EXPECT_EQ(read("OTHER.BBS"), "new");
 }
 
-// Two runs writing in place take turns, so their screens never mix.
+// Two runs writing in place take turns, so their screens never mix. Each
+// takes the lock alone: even a shared hold of it keeps the next one waiting.
 TEST_F(PosixReplacement, AWriterInPlaceWaitsForTheOneBefore) {
-  if (!kernelGuardsHardLinks()) GTEST_SKIP() << "the kernel does not guard hard links here";
+  SKIP_UNLESS_HARD_LINKS_GUARDED();
+  const NotAsRoot user;
   makeFile("NUMBER.BBS", "the old screen");
   fs::create_hard_link("NUMBER.BBS", "OTHER.BBS");
   const int otherWriter = open("NUMBER.BBS", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(otherWriter, 0);
-  ASSERT_EQ(flock(otherWriter, LOCK_EX), 0);
+  ASSERT_EQ(flock(otherWriter, LOCK_SH), 0);
   Replaced replaced = Replaced::failed;
   std::thread writer([&replaced] { replaced = replace("NUMBER.BBS", "new"); });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
