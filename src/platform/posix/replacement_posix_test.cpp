@@ -276,6 +276,21 @@ TEST_F(PosixReplacement, StaleTemporariesAreRemovedAndFreshOnesKept) {
   EXPECT_EQ(entriesOf("."), kept);
 }
 
+// Another run that replaced the screen after the walk found it leaves a
+// regular file there all the same: that one is looked at afresh and written.
+TEST_F(PosixReplacement, AScreenReplacedAfterItWasFoundIsWritten) {
+  makeFile("NUMBER.BBS", "the old screen");
+  PathWalker walker;
+  std::optional<Place> place = walker.findForWriting("NUMBER.BBS", Spelling::exact);
+  ASSERT_TRUE(place);
+  makeFile("ANOTHER.BBS", "another run's screen");
+  fs::rename("ANOTHER.BBS", "NUMBER.BBS");
+  const InputGuard<FileIdentity> inputs;
+  EXPECT_EQ(replaceWhole(*posixPrimitives(std::move(*place), inputs), "new"), Replaced::renamed);
+  EXPECT_EQ(read("NUMBER.BBS"), "new");
+  EXPECT_EQ(entriesOf("."), std::set<std::string>{"NUMBER.BBS"});
+}
+
 TEST_F(PosixReplacement, ALongNameIsStillRenamedOver) {
   const std::string longName(250, 'L');
   makeFile(longName, "old");
