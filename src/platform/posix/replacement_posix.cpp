@@ -29,6 +29,8 @@ constexpr mode_t allModeBits = 07777;
 // milliseconds.
 constexpr int inspectAttempts = 10;
 constexpr int openFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+// /proc/self/fd/N is a link to follow.
+constexpr int reopenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 // Another run writes its screen in milliseconds; a lock held far longer is
 // not a run's, and the run gives up instead of hanging.
 constexpr int lockAttempts = 500;
@@ -261,22 +263,43 @@ class PosixPrimitives : public ReplacementPrimitives {
     return false;
   }
 
-  // Opens the target that was looked at, without following a link, and
-  // makes sure it is that file. Opening for writing lets the system judge
-  // the permission, ACLs included; a file that may not be written is still
-  // opened to be looked at.
+  // Opens the target that was looked at and makes sure it is that file. The
+  // name is first opened with O_PATH, which opens nothing, and the file it
+  // holds, once checked, is opened through /proc/self/fd: a device swapped
+  // in meanwhile is never opened. Without /proc, the name is opened without
+  // following a link and checked after.
   bool openTarget(struct stat& status) {
-    writable_ = true;
-    target_ = Descriptor(openat(directory_, place_.name.c_str(), O_RDWR | openFlags));
-    if (!target_.valid() && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-      writable_ = false;
-      target_ = Descriptor(openat(directory_, place_.name.c_str(), O_RDONLY | openFlags));
-    }
+    const Descriptor found(
+        openat(directory_, place_.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!found.valid() || !statusOf(found.get(), status)) return false;
+    if (!isInspected(status)) return stale();
+    openForWriting(AT_FDCWD, procPath(found.get()).c_str(), reopenFlags);
+    if (target_.valid() || errno != ENOENT) return target_.valid();
+    openForWriting(directory_, place_.name.c_str(), openFlags);
     if (!target_.valid() || !statusOf(target_.get(), status)) return false;
-    if (identityOf(status) == identityOf(place_.status) && S_ISREG(status.st_mode)) return true;
+    if (isInspected(status)) return true;
     target_.close();
+    return stale();
+  }
+
+  bool isInspected(const struct stat& status) const {
+    return identityOf(status) == identityOf(place_.status) && S_ISREG(status.st_mode);
+  }
+
+  static bool stale() {
     errno = ESTALE;
     return false;
+  }
+
+  // Opening for writing lets the system judge the permission, ACLs
+  // included; a file that may not be written is still opened to be looked at.
+  void openForWriting(int directory, const char* name, int flags) {
+    writable_ = true;
+    target_ = Descriptor(openat(directory, name, O_RDWR | flags));
+    if (!target_.valid() && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      writable_ = false;
+      target_ = Descriptor(openat(directory, name, O_RDONLY | flags));
+    }
   }
 
   TargetInfo refuse(TargetInfo info, int error) {

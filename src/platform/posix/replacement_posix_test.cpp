@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -289,6 +290,25 @@ TEST_F(PosixReplacement, AScreenReplacedAfterItWasFoundIsWritten) {
   EXPECT_EQ(replaceWhole(*posixPrimitives(std::move(*place), inputs), "new"), Replaced::renamed);
   EXPECT_EQ(read("NUMBER.BBS"), "new");
   EXPECT_EQ(entriesOf("."), std::set<std::string>{"NUMBER.BBS"});
+}
+
+// What is swapped in for the screen after the walk found it is looked at
+// before anything opens it: a FIFO or device is never opened for writing.
+TEST_F(PosixReplacement, WhatIsSwappedInIsLookedAtBeforeItIsOpened) {
+  makeFile("NUMBER.BBS", "the old screen");
+  PathWalker walker;
+  std::optional<Place> place = walker.findForWriting("NUMBER.BBS", Spelling::exact);
+  ASSERT_TRUE(place);
+  ASSERT_EQ(mkfifo("FIFO", 0666), 0);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, "FIFO", IN_OPEN), 0);
+  fs::rename("FIFO", "NUMBER.BBS");
+  const InputGuard<FileIdentity> inputs;
+  EXPECT_EQ(replaceWhole(*posixPrimitives(std::move(*place), inputs), "new"), Replaced::refused);
+  char events[4096];
+  EXPECT_EQ(::read(watch, events, sizeof events), -1) << "the FIFO was opened";
+  close(watch);
 }
 
 TEST_F(PosixReplacement, ALongNameIsStillRenamedOver) {
