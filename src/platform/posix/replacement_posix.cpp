@@ -125,8 +125,8 @@ class PosixPrimitives : public ReplacementPrimitives {
             fstatat(entries.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
           continue;
         }
-        const bool runnersOwn =
-            S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == user;
+        const bool runnersOwn = S_ISREG(status.st_mode) && status.st_nlink == 1 &&
+                                (status.st_uid == user || (user == 0 && givenTheTargets(status)));
         if (removable({entry->d_name, static_cast<long>(now - status.st_mtime), runnersOwn})) {
           unlinkat(entries.get(), entry->d_name, 0);
         }
@@ -280,6 +280,15 @@ class PosixPrimitives : public ReplacementPrimitives {
     if (isInspected(status)) return true;
     target_.close();
     return stale();
+  }
+
+  // Whether `temporary` has the owner, group and mode that a root run gives
+  // its temporary for the target: a root run killed before its rename
+  // leaves such a file.
+  bool givenTheTargets(const struct stat& temporary) const {
+    return place_.exists && S_ISREG(place_.status.st_mode) &&
+           temporary.st_uid == place_.status.st_uid && temporary.st_gid == place_.status.st_gid &&
+           (temporary.st_mode & allModeBits) == (place_.status.st_mode & allModeBits);
   }
 
   bool isInspected(const struct stat& status) const {

@@ -311,6 +311,41 @@ TEST_F(PosixReplacement, WhatIsSwappedInIsLookedAtBeforeItIsOpened) {
   close(watch);
 }
 
+// A root run gives its temporary the screen's owner, group and mode before
+// the rename; killed then, it leaves a file of another user's, which root's
+// next run removes all the same. Another user's file that no root run would
+// have made is kept.
+TEST_F(PosixReplacement, RootSweepsWhatAKilledRootRunGaveTheScreensOwner) {
+  SKIP_UNLESS_ROOT();
+  makeFile("NUMBER.BBS", "old");
+  ASSERT_EQ(chown("NUMBER.BBS", otherUser, sharedGroup), 0);
+  ASSERT_EQ(chmod("NUMBER.BBS", 0664), 0);
+  // (name, owner, group, mode, removed)
+  const struct {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool removed;
+  } left[] = {
+      {"VLX0A1B1.TMP", otherUser, sharedGroup, 0664, true},
+      {"VLX0A1B2.TMP", otherUser, sharedGroup, 0600, false},
+      {"VLX0A1B3.TMP", otherUser, otherUser, 0664, false},
+      {"VLX0A1B4.TMP", thirdUser, sharedGroup, 0664, false},
+  };
+  const timeval hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  std::set<std::string> kept{"NUMBER.BBS"};
+  for (const auto& file : left) {
+    makeFile(file.name, "a killed run's");
+    ASSERT_EQ(chown(file.name, file.owner, file.group), 0);
+    ASSERT_EQ(chmod(file.name, file.mode), 0);
+    ASSERT_EQ(lutimes(file.name, hourAgo), 0);
+    if (!file.removed) kept.insert(file.name);
+  }
+  EXPECT_EQ(replace("NUMBER.BBS", "new"), Replaced::renamed);
+  EXPECT_EQ(entriesOf("."), kept);
+}
+
 TEST_F(PosixReplacement, ALongNameIsStillRenamedOver) {
   const std::string longName(250, 'L');
   makeFile(longName, "old");
