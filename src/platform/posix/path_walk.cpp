@@ -170,7 +170,6 @@ bool PathWalker::begin(Walk& walk, std::string_view path, Spelling spelling) {
     walk.status = rootStatus_;
   } else {
     walk.directory = shared(Descriptor(AT_FDCWD));
-    if (!statusOf(AT_FDCWD, walk.status)) return false;
   }
   return walk.directory->valid();
 }
@@ -250,17 +249,30 @@ bool PathWalker::enterDirectory(Walk& walk, const Component& component) {
   return followLink(walk, link, status);
 }
 
-bool PathWalker::trusted(Walk& walk, const struct stat& link) const {
+// A path from the current directory that meets no link never needs it.
+const struct stat* PathWalker::directoryStatus(Walk& walk) {
+  if (!walk.status) {
+    struct stat status;
+    if (!statusOf(walk.directory->get(), status)) return nullptr;
+    walk.status = status;
+  }
+  return &*walk.status;
+}
+
+bool PathWalker::trusted(Walk& walk, const struct stat& link) {
+  const struct stat* directory = directoryStatus(walk);
+  if (!directory) return false;
   const uid_t owner = link.st_uid;
-  const bool trustedOwner = owner == geteuid() || owner == 0 || owner == walk.status.st_uid;
-  return link.st_nlink == 1 && trustedOwner && !othersMayMoveEntries(walk.status) &&
+  const bool trustedOwner = owner == geteuid() || owner == 0 || owner == directory->st_uid;
+  return link.st_nlink == 1 && trustedOwner && !othersMayMoveEntries(*directory) &&
          passes(walk.user, link);
 }
 
-bool PathWalker::inOwnDescriptors(const Walk& walk) const {
+bool PathWalker::inOwnDescriptors(Walk& walk) {
+  const struct stat* directory = directoryStatus(walk);
   struct stat own;
-  return onProcFileSystem(walk.directory->get()) && stat("/proc/self/fd", &own) == 0 &&
-         identityOf(own) == identityOf(walk.status);
+  return directory && onProcFileSystem(walk.directory->get()) && stat("/proc/self/fd", &own) == 0 &&
+         identityOf(own) == identityOf(*directory);
 }
 
 bool PathWalker::followLink(Walk& walk, const Descriptor& link, const struct stat& status) {
@@ -378,8 +390,9 @@ Descriptor PathWalker::openForReading(std::string_view path, Spelling spelling, 
 
 // A new file, the screen and the temporaries go into the place's directory:
 // a walk under a user writes only in a directory of that user's.
-std::optional<Place> PathWalker::inUsersDirectory(const Walk& walk, Place place) {
-  if (walk.user && walk.status.st_uid != *walk.user) {
+std::optional<Place> PathWalker::inUsersDirectory(Walk& walk, Place place) {
+  const struct stat* directory = walk.user ? directoryStatus(walk) : nullptr;
+  if (walk.user && (!directory || directory->st_uid != *walk.user)) {
     refused();
     return std::nullopt;
   }

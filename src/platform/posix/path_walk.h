@@ -88,7 +88,7 @@ class PathWalker {
   };
   struct Walk {
     Directory directory;
-    struct stat status {};  // the directory's
+    std::optional<struct stat> status;  // the directory's, once looked at
     // The user other than root whose directory or link the walk came through.
     std::optional<uid_t> user;
     std::vector<Pending> pending;  // the innermost link's target last
@@ -115,14 +115,15 @@ class PathWalker {
   bool followLink(Walk& walk, const Descriptor& link, const struct stat& status);
   // Whether the link is one the trust rule follows; the walk then stands
   // under its owner.
-  bool trusted(Walk& walk, const struct stat& link) const;
+  static bool trusted(Walk& walk, const struct stat& link);
   // Opens the last component `name`, not following a link (ELOOP), where the
   // walk may reach it.
   Descriptor openEntry(const Walk& walk, const std::string& name, int flags) const;
   // The place, when the walk may write in its directory.
-  static std::optional<Place> inUsersDirectory(const Walk& walk, Place place);
+  static std::optional<Place> inUsersDirectory(Walk& walk, Place place);
   // Whether the process's own /proc/self/fd is the walk's directory.
-  bool inOwnDescriptors(const Walk& walk) const;
+  static bool inOwnDescriptors(Walk& walk);
+  static const struct stat* directoryStatus(Walk& walk);
   // Opened when a path first needs it.
   const Directory& root();
   // The name in `directory` that a component with no exact entry matches.
