@@ -1,6 +1,6 @@
 // The POSIX primitives under the replacement policy. Every call works on
 // the directory the walk opened and the file opened in it: the target is
-// looked at without following links, opened with O_NOFOLLOW and checked to
+// looked at without following links and opened only once it is checked to
 // be the file looked at; the temporary is unnamed where Linux has such
 // files; writers in place take turns under a lock.
 #include "platform/posix/replacement_posix.h"
