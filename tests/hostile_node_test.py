@@ -707,6 +707,25 @@ class InterruptTest(HostileNodeCase):
                 self.assertEqual(display_entries(root), ["NUMBER.BBS"])
                 self.assert_display(root, DISPLAY_FILE, VORLUX, b"42")
 
+    def test_a_killed_root_runs_temporary_is_swept_by_root(self):
+        # Killed once its temporary has a name, root's run leaves one that
+        # already has the screen's owner, a node's.
+        libc = ctypes.CDLL(None, use_errno=True)
+        libc.ptrace.argtypes = (ctypes.c_long, ctypes.c_long, ctypes.c_void_p, ctypes.c_void_p)
+        libc.ptrace.restype = ctypes.c_long
+        root = self.scratch()
+        host = self.node_host(root, VORLUX, old=expected_display(VORLUX, b"7"))
+        sent, status = self.traced_run(libc, root, signal.SIGKILL)
+        self.assertTrue(sent and os.WIFSIGNALED(status), f"status {status:#x}")
+        left = [name for name in display_entries(root) if TEMPORARY_NAME.fullmatch(name)]
+        self.assertEqual(len(left), 1, display_entries(root))
+        temporary = os.path.join("ZELDOR", "DISPLAY", left[0])
+        self.assertEqual(owner_group_mode(os.path.join(root, temporary)), (NODE_C, NODES, 0o664))
+        make_old(os.path.join(root, temporary))
+        stdout = self.launch(VORLUX, root, may_write=[DISPLAY_FILE, temporary])
+        self.assertEqual(stdout, self.outcomes(VORLUX, host)[0])
+        self.assertEqual(display_entries(root), ["NUMBER.BBS"])
+
     def traced_run(self, libc, root, signal_number):
         program = command(VORLUX)
         pid = os.fork()
