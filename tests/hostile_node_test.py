@@ -326,6 +326,19 @@ class LinkTrustTest(HostileNodeCase):
         os.symlink(target, path)
         os.lchown(path, SYSOP, NODES)
 
+    def her_directory_for_the_sysops(self, root, secret):
+        """The screen is the sysop's link to ansi/NUMBER.BBS; the node puts
+        her own ansi/ in the place of the sysop's, with a link to `secret`."""
+        ansi = os.path.join(root, "ZELDOR", "DISPLAY", "ansi")
+        os.mkdir(ansi)
+        os.chown(ansi, SYSOP, NODES)
+        self.sysops_link(root, "ansi/NUMBER.BBS", DISPLAY_FILE)
+        node_does("import os, sys\n"
+                  "ansi, secret = sys.argv[1:]\n"
+                  "os.rename(ansi, ansi + '.OLD')\n"
+                  "os.mkdir(ansi)\n"
+                  "os.symlink(secret, os.path.join(ansi, 'NUMBER.BBS'))\n", ansi, secret)
+
     def test_what_a_node_makes_of_trusted_links(self):
         display = lambda root, *parts: os.path.join(root, "ZELDOR", "DISPLAY", *parts)
 
@@ -333,17 +346,6 @@ class LinkTrustTest(HostileNodeCase):
             self.sysops_link(root, os.path.join(root, MOTD), "ZELDOR/DISPLAY/MOTD.BBS")
             node_does("import os, sys; os.rename(sys.argv[1], sys.argv[2])",
                       display(root, "MOTD.BBS"), display(root, "NUMBER.BBS"))
-
-        def her_directory_for_the_sysops(root, secret):
-            os.mkdir(display(root, "ansi"))
-            os.chown(display(root, "ansi"), SYSOP, NODES)
-            self.sysops_link(root, "ansi/NUMBER.BBS", DISPLAY_FILE)
-            node_does("import os, sys\n"
-                      "ansi, secret = sys.argv[1:]\n"
-                      "os.rename(ansi, ansi + '.OLD')\n"
-                      "os.mkdir(ansi)\n"
-                      "os.symlink(secret, os.path.join(ansi, 'NUMBER.BBS'))\n",
-                      display(root, "ansi"), secret)
 
         def her_directory_in_a_sticky_display(root, secret):
             # She made ansi/ before the sysop linked to it.
@@ -392,8 +394,8 @@ class LinkTrustTest(HostileNodeCase):
         cases = (
             ("the sysop's link, renamed to the screen", lambda root, _: renamed_link(root),
              MOTD, 0o2775, False),
-            ("the sysop's relative link through her directory", her_directory_for_the_sysops,
-             SECRET, 0o2775, False),
+            ("the sysop's relative link through her directory",
+             self.her_directory_for_the_sysops, SECRET, 0o2775, False),
             ("the sysop's relative link through her directory, DISPLAY sticky",
              her_directory_in_a_sticky_display, SECRET, 0o3775, False),
             ("root's symbolic link, hard-linked while the guard was off",
@@ -414,6 +416,22 @@ class LinkTrustTest(HostileNodeCase):
                 self.assertEqual(stdout, expected_console(VORLUX, message=host_data_missing(host))
                                  if host_data else self.outcomes(VORLUX, host)[1])
                 self.assertEqual(read(root, victim), victim_content)
+
+    def test_the_viewer_through_her_directory(self):
+        view = os.environ.get("VORLUX_VIEW")
+        if not view:
+            self.skipTest("VORLUX_VIEW does not name the built vorlux-view")
+        root = self.scratch()
+        self.sysop_host(root)
+        self.her_directory_for_the_sysops(root, lay_out_secret(root))
+        display = os.path.join(root, "ZELDOR", "DISPLAY")
+        screen = os.path.join(root, DISPLAY_FILE)
+        result = subprocess.run([view, "--png", os.path.join(display, "PREVIEW.PNG"), screen],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT,
+                                check=False)
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertEqual(result.stderr, f"vorlux-view: {screen}: {os.strerror(13)}\n".encode())
+        self.assertFalse(os.path.exists(os.path.join(display, "PREVIEW.PNG")))
 
     def test_what_the_sysop_may_still_link(self):
         # (name, DISPLAY's mode, whose the link is)
