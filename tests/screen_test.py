@@ -341,7 +341,7 @@ class DisplayFaultTest(EndToEndCase):
         # (line 2 as given, the screen name as formed)
         names = [(b"", b""), (b"   ", b""), (b"num ber", b"NUM BER"), (b"nodes\\", b"NODES\\")]
         names += [(b"num" + byte + b"ber", b"NUM" + byte + b"BER")
-                  for byte in (b'"', b"+", b",", b";", b"=", b"[", b"]", b"|", b"<", b">",
+                  for byte in (b'"', b"+", b",", b":", b";", b"=", b"[", b"]", b"|", b"<", b">",
                                b"\t", b"\x01", b"\x1f", b"*", b"?")]
         names += [(b"*", b"*")]
         # One edition each, in turn: the editions share this code.

@@ -3,7 +3,7 @@
 namespace vorlux {
 namespace {
 
-constexpr std::string_view forbiddenInNames = "*?\"+,;<=>[]|";
+constexpr std::string_view forbiddenInNames = "*?\"+,:;<=>[]|";
 
 bool forbidden(char byte) {
   // DOS forbids blanks and every control byte.

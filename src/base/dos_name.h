@@ -11,7 +11,8 @@ namespace vorlux {
 // to a directory ("NUMBER", "NODE1\NUMBER"): the file's name is not empty,
 // and no byte is a blank, a control byte, a wildcard (DOS would take the
 // name as a pattern) or another byte that DOS forbids in names:
-// " + , ; < = > [ ] |. Separators, dots and long names are left to DOS,
+// " + , : ; < = > [ ] | (a colon would name a drive, or on Windows a
+// file's data stream). Separators, dots and long names are left to DOS,
 // which cuts a long name to 8 characters.
 bool dosCanHoldName(std::string_view name);
 

@@ -37,6 +37,7 @@ TEST(DosName, NamesDosCannotHoldAreRefused) {
       "NUM\"BER",
       "NUM+BER",
       "NUM,BER",
+      "NUM:BER",
       "NUM;BER",
       "NUM=BER",
       "NUM[BER",
