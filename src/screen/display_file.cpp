@@ -49,13 +49,43 @@ constexpr std::string_view glyphRowOf(std::size_t glyph) {
                               static_cast<std::int16_t>(glyph / digits.size() + 1));
 }
 
+// A glyph row keeps each "@Xhh" colour code as one byte, the attribute hh
+// itself, and gets it back as "@Xhh" when it is written: the glyphs draw
+// with blanks and characters above 0x7F only, and no code is a blank's
+// value or above it, so a byte below 0x80 other than a blank is a code.
+constexpr std::string_view colourCode = "@X";
+
+constexpr bool isPackedCode(char byte) {
+  return static_cast<unsigned char>(byte) < 0x80 && byte != ' ';
+}
+
+constexpr std::string_view hexDigits = "0123456789ABCDEF";
+
+constexpr int hexValue(char digit) { return static_cast<int>(hexDigits.find(digit)); }
+
+// Calls `add` with each byte of glyph `glyph` as it is packed.
+template <typename Add>
+constexpr void packGlyphRow(std::size_t glyph, Add add) {
+  const std::string_view row = glyphRowOf(glyph);
+  for (std::size_t at = 0; at < row.size(); ++at) {
+    if (row.substr(at, colourCode.size()) == colourCode) {
+      add(static_cast<char>(hexValue(row[at + 2]) * 16 + hexValue(row[at + 3])));
+      at += 3;
+    } else {
+      add(row[at]);
+    }
+  }
+}
+
 constexpr std::size_t packedLength = [] {
   std::size_t length = 0;
-  for (std::size_t glyph = 0; glyph < glyphCount; ++glyph) length += glyphRowOf(glyph).size();
+  for (std::size_t glyph = 0; glyph < glyphCount; ++glyph) {
+    packGlyphRow(glyph, [&](char) { ++length; });
+  }
   return length;
 }();
 
-// Every glyph row end to end, composed from the font when the program is
+// Every glyph row end to end, packed from the font when the program is
 // compiled: row `row` of `digit` is glyph (row - 1) * 10 + digit, from
 // start[glyph] to start[glyph + 1].
 struct PackedGlyphs {
@@ -68,7 +98,7 @@ constexpr PackedGlyphs glyphs = [] {
   std::size_t at = 0;
   for (std::size_t glyph = 0; glyph < glyphCount; ++glyph) {
     packed.start[glyph] = static_cast<std::uint16_t>(at);
-    for (const char byte : glyphRowOf(glyph)) packed.bytes[at++] = byte;
+    packGlyphRow(glyph, [&](char byte) { packed.bytes[at++] = byte; });
   }
   packed.start[glyphCount] = static_cast<std::uint16_t>(at);
   return packed;
@@ -92,11 +122,30 @@ constexpr std::size_t longestDigitRows = [] {
 static_assert(aliasGreeting.size() + 6 + longestDigitRows + ScreenTail().bytes.size() <=
               displayFileCapacity);
 
-std::string_view glyphRow(char digit, std::int16_t row) {
-  const std::size_t glyph = static_cast<std::size_t>(row - 1) * digits.size() + (digit - '0');
-  return {glyphs.bytes.data() + glyphs.start[glyph],
-          static_cast<std::size_t>(glyphs.start[glyph + 1] - glyphs.start[glyph])};
+// Adds glyph `glyph` to `text`, each code as "@Xhh" again.
+template <std::size_t capacity>
+constexpr void appendGlyph(FixedText<capacity>& text, std::size_t glyph) {
+  for (std::size_t at = glyphs.start[glyph]; at < glyphs.start[glyph + 1]; ++at) {
+    const char byte = glyphs.bytes[at];
+    if (!isPackedCode(byte)) {
+      text.push_back(byte);
+      continue;
+    }
+    const auto value = static_cast<unsigned char>(byte);
+    text.append(colourCode).push_back(hexDigits[value >> 4]);
+    text.push_back(hexDigits[value & 15]);
+  }
 }
+
+// Packing loses nothing: each glyph row is written as the font has it.
+static_assert([] {
+  for (std::size_t glyph = 0; glyph < glyphCount; ++glyph) {
+    FixedText<64> row{};
+    appendGlyph(row, glyph);
+    if (row.view() != glyphRowOf(glyph)) return false;
+  }
+  return true;
+}());
 
 // Adds digit row `row` (1-5) of `callerNumber` to `text`. A character
 // without a glyph ("-") is the two blanks alone.
@@ -106,7 +155,9 @@ void appendDigitRow(FixedText<capacity>& text, std::string_view callerNumber, st
   const bool drawnRow = row >= 1 && row <= DigitFont::rows;
   for (char character : callerNumber) {
     text.append(cellGap);
-    if (character >= '0' && character <= '9' && drawnRow) text.append(glyphRow(character, row));
+    if (character >= '0' && character <= '9' && drawnRow) {
+      appendGlyph(text, static_cast<std::size_t>(row - 1) * digits.size() + (character - '0'));
+    }
   }
 }
 
