@@ -751,7 +751,7 @@ class EditionChecks:
 
     def test_the_heap_reuses_memory_and_ends_clearly_when_it_runs_out(self):
         arena = os.path.join(self.drive_c, "ARENA")
-        self.assertEqual(read_file(arena, "OUT.TXT"), b"reused\r\n")
+        self.assertEqual(read_file(arena, "OUT.TXT"), b"kept apart\r\nreused\r\n")
         self.assertEqual(read_file(arena, "EL.TXT"), b"255\r\n")
         screen = read_file(arena, "SCREEN.DAT")
         self.assertEqual(bytes(screen[0:160:2]).rstrip(), b"Not enough memory")
@@ -770,6 +770,148 @@ class DosBoxTest(EditionChecks, unittest.TestCase):
 
 
 class DosBoxXTest(EditionChecks, unittest.TestCase):
+    emulator = DosBoxX
+    emulator_variables = ("NODE", "DOSBOX_X_DRIVER")
+
+
+# ---------------------------------------------------------------------------
+# A full 1.44 MB floppy, where DOSBox reports writes that the disk did not
+# keep: one session per emulator, with the floppy as drive A:, which has not
+# one byte free. Its directories hold 16 entries in their one cluster.
+
+@dataclasses.dataclass(frozen=True)
+class FullFloppyHost:
+    name: str  # the host's directory on A:, and the case's on C:
+    old: bytes  # the old screen, or None
+    # DISPLAY's cluster is full, so that no temporary can be made there;
+    # otherwise a temporary is made, and the disk cannot keep it.
+    display_full: bool
+
+
+FULL_FLOPPY_HOSTS = [
+    FullFloppyHost("LONGOLD", OLD_SCREEN, True),
+    FullFloppyHost("NOOLD", None, True),
+    FullFloppyHost("ROOMY", None, False),
+]
+DIRECTORY_ENTRIES = 16  # in a 512-byte cluster, "." and ".." among them
+
+
+def mtools(*arguments):
+    return subprocess.run(list(arguments), check=True, capture_output=True,
+                          env=dict(os.environ, MTOOLS_SKIP_CHECK="1")).stdout
+
+
+def free_bytes(image):
+    listing = mtools("mdir", "-i", image, "::")
+    return int(re.search(rb"([\d ]+) bytes free", listing).group(1).replace(b" ", b""))
+
+
+def filler_names(host):
+    """The files beside the screen in `host`'s DISPLAY."""
+    taken = 2 + (host.old is not None)
+    return [b"FILL%02d.TXT" % i for i in range(DIRECTORY_ENTRIES - taken if host.display_full
+                                               else 2)]
+
+
+def full_floppy_image(path, scratch):
+    mtools("mformat", "-i", path, "-f", "1440", "-C", "::")
+    os.makedirs(scratch)
+    write(scratch, "SYSDAT1.DAT", host_record(1233))
+    write(scratch, "NUMBER.BBS", OLD_SCREEN)
+    write(scratch, "FILL.TXT", b"x")
+    for host in FULL_FLOPPY_HOSTS:
+        mtools("mmd", "-i", path, f"::{host.name}", f"::{host.name}/DISPLAY")
+        mtools("mcopy", "-i", path, os.path.join(scratch, "SYSDAT1.DAT"), f"::{host.name}/SYSDAT1.DAT")
+        if host.old:
+            mtools("mcopy", "-i", path, os.path.join(scratch, "NUMBER.BBS"),
+                   f"::{host.name}/DISPLAY/NUMBER.BBS")
+        for name in filler_names(host):
+            mtools("mcopy", "-i", path, os.path.join(scratch, "FILL.TXT"),
+                   f"::{host.name}/DISPLAY/{name.decode()}")
+    write(scratch, "FILLER.BIN", b"\0" * free_bytes(path))
+    mtools("mcopy", "-i", path, os.path.join(scratch, "FILLER.BIN"), "::FILLER.BIN")
+    assert free_bytes(path) == 0
+
+
+class FullFloppyChecks:
+    """A full floppy, in the emulator in `emulator`: a run says DONE only
+    when the disk holds the exact screen, and FAILED leaves the old one
+    whole and no new entry; and WRITES.EXE's checks of the replacement."""
+    emulator = None
+    emulator_variables = ()
+
+    @classmethod
+    def setUpClass(cls):
+        for variable in cls.emulator_variables + ("VORLUX_EXE", "WRITES_EXE", "VORLUX"):
+            if not os.environ.get(variable):
+                raise unittest.SkipTest(f"{variable} is not set: run this through CTest")
+        cls.scratch = tempfile.mkdtemp(prefix="vorlux-floppy-")
+        os.chmod(cls.scratch, 0o755)
+        home = os.path.join(cls.scratch, "dosbox")
+        cls.drive_c = os.path.join(home, "c")
+        os.makedirs(cls.drive_c)
+        for variable in ("VORLUX_EXE", "WRITES_EXE"):
+            shutil.copy(os.environ[variable], cls.drive_c)
+        linux_dir = os.path.join(cls.scratch, "linux")
+        standard_host(linux_dir, old=None)
+        run_linux_piped(Case("linux", VORLUX, None), linux_dir)
+        cls.new_screen = read_file(linux_dir, "ZELDOR/DISPLAY/NUMBER.BBS")
+        lines = ["@echo off"]
+        for host in FULL_FLOPPY_HOSTS:
+            write(cls.drive_c, host.name + "/VORLUX.CFG",
+                  config_lines(b"a:\\" + host.name.encode(), b"number", b"A"))
+            lines += [f"cd \\{host.name}", "\\VORLUX.EXE > OUT.TXT"]
+        os.makedirs(os.path.join(cls.drive_c, "WRITES"))
+        lines += ["cd \\WRITES", "\\WRITES.EXE > OUT.TXT", "echo " + SESSION_END]
+        with open(os.path.join(cls.drive_c, "SUITE.BAT"), "w", newline="") as file:
+            file.write("".join(line + "\r\n" for line in lines))
+        cls.floppy = os.path.join(home, "full.img")
+        full_floppy_image(cls.floppy, os.path.join(cls.scratch, "floppy"))
+        cls.emulator.run(cls.drive_c, cls.floppy, home)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def report(self, host):
+        return read_file(os.path.join(self.drive_c, host.name), "OUT.TXT")
+
+    def display_entries(self, host):
+        return floppy_entries(self.floppy, host.name + "/DISPLAY")
+
+    def test_a_longer_old_screen_is_the_new_one_exactly_or_kept_whole(self):
+        host = FULL_FLOPPY_HOSTS[0]
+        report = self.report(host)
+        screen = floppy_file(self.floppy, host.name + "/DISPLAY/NUMBER.BBS")
+        if b" - DONE " in report:
+            self.assertEqual(screen, self.new_screen)
+        else:
+            self.assertIn(b" - FAILED", report)
+            self.assertEqual(screen, OLD_SCREEN)
+        self.assertEqual(self.display_entries(host), sorted(filler_names(host) + [b"NUMBER.BBS"]))
+
+    def test_with_no_old_screen_the_run_fails_and_makes_no_entry(self):
+        for host in FULL_FLOPPY_HOSTS[1:]:
+            with self.subTest(host.name):
+                self.assertIn(b" - FAILED", self.report(host))
+                self.assertEqual(self.display_entries(host), filler_names(host))
+
+    def test_a_missing_screen_is_renamed_into_place(self):
+        directory = os.path.join(self.drive_c, "WRITES")
+        self.assertEqual(read_file(directory, "OUT.TXT").splitlines()[0], b"NEW.BBS: renamed")
+        self.assertEqual(read_file(directory, "NEW.BBS"), b"new screen\r\n")
+
+    def test_the_free_space_is_the_floppys(self):
+        said = read_file(os.path.join(self.drive_c, "WRITES"), "OUT.TXT").splitlines()[1]
+        self.assertEqual(said, b"A: %d bytes free" % free_bytes(self.floppy))
+
+
+class DosBoxFullFloppyTest(FullFloppyChecks, unittest.TestCase):
+    emulator = DosBox
+    emulator_variables = ("DOSBOX",)
+
+
+class DosBoxXFullFloppyTest(FullFloppyChecks, unittest.TestCase):
     emulator = DosBoxX
     emulator_variables = ("NODE", "DOSBOX_X_DRIVER")
 
