@@ -67,7 +67,7 @@ set(suite_environment
 # -B: no bytecode of tests/support left in the source tree.
 add_test(NAME dosbox_end_to_end
          COMMAND ${SYSTEM_PYTHON3} -B ${PROJECT_SOURCE_DIR}/tests/dos_test.py DosBoxTest
-                 DosBoxFullFloppyTest MemoryNeedTest)
+                 DosBoxFullFloppyTest MemoryNeedTest StartUpTest)
 add_test(NAME dosboxx_end_to_end
          COMMAND ${SYSTEM_PYTHON3} -B ${PROJECT_SOURCE_DIR}/tests/dos_test.py DosBoxXTest
                  DosBoxXFullFloppyTest)

@@ -106,6 +106,9 @@ class Case:
     linux_file_size_limit: int = -1
     # The host is on drive A:, a full floppy image, in this directory.
     floppy_host: str = None
+    # Lines (CR LF) already on the screen when the run starts there, so that
+    # its output reaches the last row and scrolls.
+    screen_before: bytes = b""
 
 
 def config_value_limit():
@@ -257,7 +260,11 @@ CASES = [
     Case("C20", VORLUX, wildcard_screen(b"NUM*"), linux_display=None, dos_display=None),
     Case("C21", LUX_511, wildcard_screen(b"*"), linux_display=None, dos_display=None),
     Case("C22", VORLUX, wildcard_screen(b"NUM?ER"), linux_display=None, dos_display=None),
+    Case("C23", VORLUX, lambda root, dos: standard_host(root),
+         screen_before=b"".join(b"line %d\r\n" % n for n in range(1, 21))),
 ]
+# What a case with lines before it types on the screen first.
+SCREEN_BEFORE = "BEFORE.TXT"
 LEFT_TEMPORARIES = "C18"
 # What C18 must keep: the temporary being written, and the one from tomorrow.
 KEPT_TEMPORARIES = ["VLX00002.TMP", "VLX00003.TMP"]
@@ -355,7 +362,10 @@ def dos_batch(cases):
         # `if errorlevel N echo x > F` would empty F even when false.
         lines += ["if errorlevel 1 goto E" + case.name, "echo 0 > EL.TXT",
                   "goto S" + case.name, ":E" + case.name, "echo 1 > EL.TXT",
-                  ":S" + case.name, "cls", f"\\{case.edition.exe}", "\\SCRDUMP.EXE"]
+                  ":S" + case.name, "cls"]
+        if case.screen_before:
+            lines.append("type " + SCREEN_BEFORE)
+        lines += [f"\\{case.edition.exe}", "\\SCRDUMP.EXE"]
     # The questions a sysop asks by hand; "/?" as DOS's own commands take it.
     lines += ["cd \\HELP", "\\VORLUX.EXE /? > Q.TXT", "if errorlevel 1 goto EHELP",
               "echo 0 > EL.TXT", "goto SHELP", ":EHELP", "echo 1 > EL.TXT", ":SHELP",
@@ -599,6 +609,8 @@ class EditionChecks:
             dos_dir = os.path.join(cls.drive_c, case.name)
             os.makedirs(dos_dir)
             case.lay_out(dos_dir, True)
+            if case.screen_before:
+                write(dos_dir, SCREEN_BEFORE, case.screen_before)
             cls.laid_out[case.name] = files_under(dos_dir)
             if case.floppy_host and not cls.floppy:
                 cls.floppy = os.path.join(cls.home, "floppy.img")
@@ -633,7 +645,8 @@ class EditionChecks:
     def test_screen(self):
         for case in CASES:
             with self.subTest(case.name):
-                expected = dos_screen(self.linux[case.name][2])
+                expected = dos_screen(case.screen_before.replace(CRLF, b"\n") +
+                                      self.linux[case.name][2])
                 screen = self.dos_file(case, "SCREEN.DAT")
                 self.assertIsNotNone(screen, "SCRDUMP.EXE saved no screen")
                 for row in range(25):
@@ -1048,6 +1061,70 @@ class MemoryNeedTest(unittest.TestCase):
                 # Some of the stack was used, so the fill and the layout agree.
                 self.assertGreater(depth, 1024)
                 self.assertLessEqual(depth, limit, "raise stack_depth in runtime/dos/exe.ld")
+
+
+# ---------------------------------------------------------------------------
+# Start-up as DOS hands it over, run by LOWMEM.EXE in DOSBox 0.74: a header
+# whose minimum allocation is less than the program needs, and a command
+# tail from its first byte on.
+
+SHORT_EXE = "SHORT.EXE"
+
+
+def with_minimum_allocation(exe, paragraphs):
+    """The bytes of `exe` with its MZ header's minimum allocation lowered."""
+    with open(exe, "rb") as file:
+        image = bytearray(file.read())
+    struct.pack_into("<H", image, 10, paragraphs)
+    return bytes(image)
+
+
+class StartUpTest(unittest.TestCase):
+    """A program that DOS starts with less memory than it needs (its header
+    says less) stops with "Not enough memory" before it touches anything,
+    and "VORLUX/?", whose tail has no blank before "/?", asks for the help."""
+
+    @classmethod
+    def setUpClass(cls):
+        for variable in ("DOSBOX", "VORLUX_EXE", "LOWMEM_EXE"):
+            if not os.environ.get(variable):
+                raise unittest.SkipTest(f"{variable} is not set: run this through CTest")
+        cls.scratch = tempfile.mkdtemp(prefix="vorlux-start-")
+        os.chmod(cls.scratch, 0o755)
+        home = os.path.join(cls.scratch, "dosbox")
+        cls.drive_c = os.path.join(home, "c")
+        os.makedirs(cls.drive_c)
+        for variable in ("VORLUX_EXE", "LOWMEM_EXE"):
+            shutil.copy(os.environ[variable], cls.drive_c)
+        # DOS gives it what is free, which is less than the image, bss and
+        # stack: only the start-up code's own check can stop it.
+        write(cls.drive_c, SHORT_EXE, with_minimum_allocation(os.environ["VORLUX_EXE"], 0))
+        too_little = memory_request(os.environ["VORLUX_EXE"]) // 1024 - 1
+        standard_host(os.path.join(cls.drive_c, "SHORT"))
+        os.makedirs(os.path.join(cls.drive_c, "TAIL"))
+        lines = ["@echo off",
+                 "cd \\SHORT", f"\\LOWMEM.EXE {too_little} \\{SHORT_EXE} > OUT.TXT",
+                 "cd \\TAIL", f"\\LOWMEM.EXE {MEMORY_GOAL // 1024} \\VORLUX.EXE /? > OUT.TXT",
+                 "\\VORLUX.EXE --help > HELP.TXT"]
+        with open(os.path.join(cls.drive_c, "SUITE.BAT"), "w", newline="") as file:
+            file.write("".join(line + "\r\n" for line in lines))
+        DosBox.run(cls.drive_c, None, home)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def test_too_little_memory_for_what_the_program_needs_ends_it_first(self):
+        directory = os.path.join(self.drive_c, "SHORT")
+        report = read_file(directory, "OUT.TXT")
+        self.assertTrue(report.endswith(b"\r\nNot enough memory\r\nexit 255\r\n"), report)
+        self.assertEqual(read_file(directory, "ZELDOR/DISPLAY/NUMBER.BBS"), OLD_SCREEN)
+
+    def test_a_tail_with_no_blank_before_its_first_word_is_read(self):
+        directory = os.path.join(self.drive_c, "TAIL")
+        help_text = read_file(directory, "HELP.TXT")
+        self.assertIn(b"Usage: VORLUX", help_text)
+        self.assertTrue(read_file(directory, "OUT.TXT").endswith(b"\r\n" + help_text + b"exit 0\r\n"))
 
 
 if __name__ == "__main__":
