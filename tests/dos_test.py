@@ -218,15 +218,41 @@ def left_temporaries(root, dos):
     os.utime(os.path.join(display, "VLX00003.TMP"), (tomorrow, tomorrow))
 
 
-def wildcard_screen(name):
-    # DOS takes "*" and "?" as patterns, and DOSBox would make a host file of
-    # that very name: the DOS edition refuses the path. The Linux edition
-    # fails on a directory of that name, with the same report.
+# ---------------------------------------------------------------------------
+# Screen names DOS cannot hold: both editions say FAILED and make or change
+# no file. Left to the emulators, "NUM BER" would replace NUMBER.BBS and an
+# empty name would make DISPLAY\.BBS, and DOSBox-X would make host files of
+# the names with forbidden bytes. UnholdableScreenNameChecks holds what the
+# cases must show.
+
+UNHOLDABLE_SCREEN_NAMES = (b"", b"NUM BER", b"NUM+BER", b"NUM|BER", b"NUM<BER", b"NUM\tBER",
+                           b"NUM>BER", b'NUM"BER', b"NUM,BER", b"NUM;BER", b"NUM=BER", b"NUM[BER",
+                           b"NUM]BER", b"NUM:BER", b"NUM\x01BER", b"NUM*", b"*", b"NUM?ER", b"NODES\\")
+
+
+def unholdable_screen(name):
     def lay_out(root, dos):
         standard_host(root, config=config_lines(b"zeldor", name, b"A"))
-        if not dos:
-            os.mkdir(os.path.join(root, "ZELDOR", "DISPLAY", name.decode() + ".BBS"))
+        os.mkdir(os.path.join(root, "ZELDOR", "DISPLAY", "NODES"))
     return lay_out
+
+
+UNHOLDABLE_SCREEN_CASES = [
+    Case(f"N{index:02}", (VORLUX, LUX_511)[index % 2], unholdable_screen(name),
+         linux_display=None, dos_display=None)
+    for index, name in enumerate(UNHOLDABLE_SCREEN_NAMES, 1)]
+
+
+class UnholdableScreenNameChecks:
+    """What the suite's session shows of UNHOLDABLE_SCREEN_CASES, besides the
+    checks of every case (among them: no new file, and the Linux edition's
+    console text)."""
+
+    def test_a_screen_name_dos_cannot_hold_fails_and_keeps_the_old_screen(self):
+        for case in UNHOLDABLE_SCREEN_CASES:
+            with self.subTest(case.name):
+                self.assertIn(b" - FAILED" + CRLF, self.dos_file(case, "OUT.TXT"))
+                self.assertEqual(self.dos_file(case, "ZELDOR/DISPLAY/NUMBER.BBS"), OLD_SCREEN)
 
 
 CASES = [
@@ -257,11 +283,9 @@ CASES = [
     Case("C18", VORLUX, left_temporaries),
     Case("C19", VORLUX, full_disk_new_screen, linux_display="A:/NEWHOST/DISPLAY/NUMBER.BBS",
          dos_display=None, linux_file_size_limit=100, floppy_host="NEWHOST"),
-    Case("C20", VORLUX, wildcard_screen(b"NUM*"), linux_display=None, dos_display=None),
-    Case("C21", LUX_511, wildcard_screen(b"*"), linux_display=None, dos_display=None),
-    Case("C22", VORLUX, wildcard_screen(b"NUM?ER"), linux_display=None, dos_display=None),
-    Case("C23", VORLUX, lambda root, dos: standard_host(root),
+    Case("C20", VORLUX, lambda root, dos: standard_host(root),
          screen_before=b"".join(b"line %d\r\n" % n for n in range(1, 21))),
+    *UNHOLDABLE_SCREEN_CASES,
 ]
 # What a case with lines before it types on the screen first.
 SCREEN_BEFORE = "BEFORE.TXT"
@@ -777,12 +801,12 @@ class EditionChecks:
                          ["NUMBER.BBS"] + KEPT_TEMPORARIES)
 
 
-class DosBoxTest(EditionChecks, unittest.TestCase):
+class DosBoxTest(EditionChecks, UnholdableScreenNameChecks, unittest.TestCase):
     emulator = DosBox
     emulator_variables = ("DOSBOX",)
 
 
-class DosBoxXTest(EditionChecks, unittest.TestCase):
+class DosBoxXTest(EditionChecks, UnholdableScreenNameChecks, unittest.TestCase):
     emulator = DosBoxX
     emulator_variables = ("NODE", "DOSBOX_X_DRIVER")
 

@@ -13,9 +13,9 @@ import unittest
 
 # setUpModule, imported here, is this module's fixture: unittest runs it first.
 from support.end_to_end import (
-    DISPLAY_FILE, EDITIONS, TIMEOUT, VORLUX, EndToEndCase, child_environment, command, config,
-    expected_console, expected_display, host_data_missing, host_record, lay_out, main, read,
-    setUpModule, snapshot, standard_host)
+    CONFIG_TOO_SHORT, DISPLAY_FILE, EDITIONS, TIMEOUT, VORLUX, EndToEndCase, child_environment,
+    command, config, expected_console, expected_display, host_data_missing, host_record, lay_out,
+    main, read, setUpModule, snapshot, standard_host)
 
 
 def blocked_syscall(pid):
@@ -87,16 +87,20 @@ class HostileEnvironmentTest(EndToEndCase):
 
     @unittest.skipIf(os.environ.get("SANITIZED"), "sanitizers reserve shadow memory")
     def test_a_huge_config_line_under_a_memory_limit(self):
-        # The first 32,767 bytes of the line are kept, and no such directory exists.
+        # A line just short of 1 MiB keeps its first 32,767 bytes (and no
+        # such directory exists); reading stops at a line that reaches 1 MiB,
+        # so the lines after it are never read.
         def limited():
             resource.setrlimit(resource.RLIMIT_AS, (60 << 20, 60 << 20))
-        root = self.scratch()
-        standard_host(root, host_record(VORLUX, 41))
-        lay_out(root, {"VORLUX.CFG": config(b"x" * (8 << 20), b"NUMBER", b"A")})
-        stdout = self.launch(VORLUX, root, preexec_fn=limited)
-        self.assertEqual(stdout, expected_console(
-            VORLUX, message=host_data_missing(b"X" * 32767)))
-        self.assertLess(len(stdout), 1 << 20)
+        for length, message in (((1 << 20) - 1, host_data_missing(b"X" * 32767)),
+                                (8 << 20, CONFIG_TOO_SHORT)):
+            with self.subTest(length=length):
+                root = self.scratch()
+                standard_host(root, host_record(VORLUX, 41))
+                lay_out(root, {"VORLUX.CFG": config(b"x" * length, b"NUMBER", b"A")})
+                stdout = self.launch(VORLUX, root, preexec_fn=limited)
+                self.assertEqual(stdout, expected_console(VORLUX, message=message))
+                self.assertLess(len(stdout), 1 << 20)
 
     def test_a_blocked_console_leaves_the_old_screen_whole(self):
         # The console pipe is full before the run starts, so the run blocks

@@ -335,6 +335,28 @@ class DisplayFaultTest(EndToEndCase):
                     self.assertEqual(stdout, expected_console(
                         edition, progress=(formed(line1), screen, b"42"), failed=True))
 
+    def test_screen_names_dos_cannot_hold_are_not_written(self):
+        # The host, a DOS program, could never open these files, so no
+        # platform writes them; on DOS "NUM BER" would replace NUMBER.BBS.
+        # (line 2 as given, the screen name as formed)
+        names = [(b"", b""), (b"   ", b""), (b"num ber", b"NUM BER"), (b"nodes\\", b"NODES\\")]
+        names += [(b"num" + byte + b"ber", b"NUM" + byte + b"BER")
+                  for byte in (b'"', b"+", b",", b":", b";", b"=", b"[", b"]", b"|", b"<", b">",
+                               b"\t", b"\x01", b"\x1f", b"*", b"?")]
+        names += [(b"*", b"*")]
+        # One edition each, in turn: the editions share this code.
+        for index, (line2, screen) in enumerate(names):
+            edition = EDITIONS[index % 2]
+            with self.subTest(edition=edition.name, screen=screen):
+                root = self.scratch()
+                lay_out(root, {"ZELDOR/SYSDAT1.DAT": host_record(edition, 41),
+                               DISPLAY_FILE: b"old screen", "ZELDOR/DISPLAY/NODES": None})
+                line1 = dos_path(root, "ZELDOR")
+                lay_out(root, {"VORLUX.CFG": config(line1, line2, b"")})
+                stdout = self.launch(edition, root)
+                self.assertEqual(stdout, expected_console(
+                    edition, progress=(formed(line1), screen, b"42"), failed=True))
+
     def test_windows_device_names_are_not_written(self):
         # Windows opens these names as devices in any directory, with any
         # extension: the screen would go to a port or vanish, and a port held

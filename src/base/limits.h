@@ -16,6 +16,11 @@ constexpr std::size_t configValueLimit = VORLUX_CONFIG_VALUE_LIMIT;
 constexpr std::size_t configValueLimit = 32767;
 #endif
 
+// The most bytes of one config line that are read at all, far above any
+// path: a huge or endless file (a sparse one, a device) cannot keep a run
+// reading. Reading stops there, as if the file ended with that line.
+constexpr std::size_t configLineReadLimit = std::size_t{1} << 20;
+
 // The longest screen an edition writes (display_file.cpp checks that its
 // longest fits), and so the most a write in place has to keep of the old.
 constexpr std::size_t screenLimit = 3072;

@@ -32,15 +32,19 @@ bool fill(TextReader& reader) {
   return true;
 }
 
+// Nothing from here on is ever read.
+void endHere(TextReader& reader) {
+  reader.ended = true;
+  reader.buffered = 0;
+  reader.next = 0;
+}
+
 // The next byte, left in place; false at the end of the file or at Ctrl-Z.
 bool peekByte(TextReader& reader, char& byte) {
   if (!fill(reader)) return false;
   byte = reader.buffer[reader.next];
   if (byte == endOfFile) {
-    // Nothing from here on is ever read.
-    reader.ended = true;
-    reader.buffered = 0;
-    reader.next = 0;
+    endHere(reader);
     return false;
   }
   return true;
@@ -56,6 +60,7 @@ bool readTextLine(TextReader& reader, ConfigLine& line) {
   if (!peekByte(reader, byte)) return false;
   // A CR right after an LF that belongs to the line belongs to it too.
   bool afterLineFeed = false;
+  std::size_t lineBytes = 0;
   do {
     ++reader.next;
     if (byte == carriageReturn && !afterLineFeed) {
@@ -66,6 +71,7 @@ bool readTextLine(TextReader& reader, ConfigLine& line) {
     // Bytes past the line's capacity are read and dropped.
     if (byte != nul) line.push_back(byte);
     afterLineFeed = byte == lineFeed;
+    if (++lineBytes == configLineReadLimit) endHere(reader);
   } while (peekByte(reader, byte));
   // A read error part-way through loses the whole line.
   if (reader.failed) {

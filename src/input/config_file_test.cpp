@@ -100,6 +100,29 @@ TEST(ReadTextLine, KeepsTheFirst32767BytesOfALine) {
   }
 }
 
+TEST(ReadTextLine, StopsReadingTheFileAtALineThatReachesTheReadLimit) {
+  const std::string kept(configValueLimit, 'x');
+  const auto lineOf = [&](std::size_t bytes) {
+    return kept + std::string(bytes - kept.size(), 'y');
+  };
+  const struct {
+    const char* situation;
+    std::string content;
+    Reads lines;
+  } cases[] = {
+      {"a line one byte short of the limit",
+       lineOf(configLineReadLimit - 1) + "\rb",
+       {kept, "b", std::nullopt}},
+      {"a line that reaches it", lineOf(configLineReadLimit) + "\r\nb\r\n", {kept, std::nullopt}},
+      {"NULs count too", std::string(configLineReadLimit, '\0') + "b", {"", std::nullopt}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.situation);
+    EXPECT_EQ(readLinesOf(c.content, 4096), c.lines);
+    EXPECT_EQ(readLinesOf(c.content, 1000), c.lines) << "read in pieces";
+  }
+}
+
 TEST(ReadTextLine, AFailedReadLosesTheLineAndEndsTheFile) {
   FakeFileSystem files;
   files.files["VORLUX.CFG"] = "ab\r\ncd\r\nef\r\n";

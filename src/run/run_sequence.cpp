@@ -1,5 +1,6 @@
 #include "run/run_sequence.h"
 
+#include "base/dos_name.h"
 #include "console/messages.h"
 #include "console/report.h"
 #include "input/config_file.h"
@@ -69,7 +70,10 @@ void writeDisplayFile(Run& run, const RunConfig& config, std::string_view caller
   showProgress(run.console, config.hostDirectory, config.screenName, caller);
   // The progress line is on the console before the file is touched.
   flushConsole(run.console);
-  const bool written = run.files.replaceFile(path.view(), content.view());
+  // The host, a DOS program, could never open a file under a name that DOS
+  // cannot hold: such a file is not written at all.
+  const bool written =
+      dosCanHoldName(config.screenName) && run.files.replaceFile(path.view(), content.view());
   step(run, written);
   if (written) {
     showDone(run.console);

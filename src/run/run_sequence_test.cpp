@@ -96,6 +96,25 @@ TEST(RunSequence, AReadOnlyDisplayFileIsReportedAndKept) {
   EXPECT_EQ(host.files.files[display], "old screen");
 }
 
+TEST(RunSequence, AScreenNameDosCannotHoldFailsWithoutAskingThePlatform) {
+  // (line 2 as given, the screen name the progress line shows)
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""}, {"num ber", "NUM BER"}, {"num|ber", "NUM|BER"}, {"num\tber", "NUM\tBER"}};
+  for (const auto& [line2, screen] : cases) {
+    SCOPED_TRACE(screen);
+    Host host;
+    host.files.files[config] = "c:\\zeldor\r\n" + line2 + "\r\na\r\n";
+    host.run();
+    const std::string path = "C:\\ZELDOR\\DISPLAY\\" + screen + ".BBS";
+    EXPECT_EQ(host.terminal.plain,
+              banner + "Creating " + path + " For Caller # 42 - FAILED\n\nERROR: " + path +
+                  " could not be written. Check lines 1 and 2\n       in your VORLUX.CFG file.\n" +
+                  exiting);
+    EXPECT_EQ(host.files.replaced, std::vector<std::string>{});
+    EXPECT_EQ(host.files.files[display], "old screen");
+  }
+}
+
 // Records what the console showed at the moment the display file is replaced.
 class WatchingFileSystem : public FakeFileSystem {
  public:

@@ -21,12 +21,10 @@ namespace {
 dos::DosName pathName;
 dos::CanonicalName canonicalName;
 
-// `path` as DOS takes it. A name with a wildcard is none: DOS may open the
-// first file it matches, and a file system below may store it literally, as
-// a file no DOS program can name again.
+// `path` as DOS takes it, if DOS can use a path that long.
 bool dosNameOf(std::string_view path, dos::DosName& name) {
   name.clear();
-  return path.find_first_of("*?") == std::string_view::npos && name.append(path);
+  return name.append(path);
 }
 
 class DosFileSystem final : public FileSystem {
