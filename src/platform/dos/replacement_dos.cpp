@@ -155,9 +155,7 @@ class DosPrimitives final : public ReplacementPrimitives {
   // image, which then serves it back until the emulator ends) still counts
   // its free space truly: nothing is written past it.
   bool writeTemporary(std::string_view bytes) override {
-    std::uint32_t free = 0;
-    if (dos::freeSpace(driveNumber(), free) && bytes.size() > free) return false;
-    return dos::writeAll(temporaryHandle_, bytes);
+    return hasRoomFor(bytes.size()) && dos::writeAll(temporaryHandle_, bytes);
   }
 
   MetadataKept copyMetadata() override {
@@ -227,9 +225,7 @@ class DosPrimitives final : public ReplacementPrimitives {
   bool reserveInPlace(std::size_t length) override {
     std::uint32_t size = 0;
     if (!seekTo(inPlaceHandle_, 0, 2, size)) return false;
-    if (length <= size) return true;
-    std::uint32_t free = 0;
-    return dos::freeSpace(driveNumber(), free) && length - size <= free;
+    return length <= size || hasRoomFor(length - size);
   }
 
   bool writeInPlace(std::size_t offset, std::string_view bytes) override {
@@ -269,6 +265,12 @@ class DosPrimitives final : public ReplacementPrimitives {
   bool missing() const {
     std::uint16_t attributes = 0;
     return !attributesOf(target_, attributes);
+  }
+
+  // The target's drive has `bytes` free, and says so.
+  bool hasRoomFor(std::size_t bytes) const {
+    std::uint32_t free = 0;
+    return dos::freeSpace(driveNumber(), free) && bytes <= free;
   }
 
   // 0 for the current drive, 1 for A: and so on.
