@@ -957,7 +957,10 @@ class DosBoxXFullFloppyTest(FullFloppyChecks, unittest.TestCase):
 # The editions' memory need: each run in its own DOSBox session's directory
 # by LOWMEM.EXE, which leaves only so much conventional memory free.
 
-MEMORY_GOAL = 32 * 1024  # what a host that shells out may leave free
+MEMORY_GOAL = 27 * 1024  # what each edition may ask DOS for
+# What a host that shells out may leave free: the request, and room for
+# the environment's copy, which DOS takes from the same free memory.
+FREE_GOAL = 28 * 1024
 DISK_GOAL = 16 * 1024  # each EXE's size on disk
 FILL = 0xA5  # LOWMEM.EXE's pattern in the free block
 
@@ -1003,8 +1006,8 @@ class LowMemoryRun:
 
 
 class MemoryNeedTest(unittest.TestCase):
-    """Each edition is at most 16 KB on disk and asks DOS for at most 32 KB,
-    and with only 32 KB free a run on the sample host writes the screen the
+    """Each edition is at most 16 KB on disk and asks DOS for at most 27 KB,
+    and with only 28 KB free a run on the sample host writes the screen the
     Linux edition writes; with less than it asks for, DOS refuses to start
     it. The stack stays within what the linker gave it less its margin."""
 
@@ -1022,8 +1025,8 @@ class MemoryNeedTest(unittest.TestCase):
         for variable in ("VORLUX_EXE", "LUX_511_EXE", "LOWMEM_EXE"):
             shutil.copy(os.environ[variable], cls.drive_c)
         too_little = memory_request(os.environ["VORLUX_EXE"]) // 1024
-        cls.runs = [LowMemoryRun("M01", VORLUX, MEMORY_GOAL // 1024),
-                    LowMemoryRun("M02", LUX_511, MEMORY_GOAL // 1024),
+        cls.runs = [LowMemoryRun("M01", VORLUX, FREE_GOAL // 1024),
+                    LowMemoryRun("M02", LUX_511, FREE_GOAL // 1024),
                     LowMemoryRun("M03", VORLUX, too_little)]
         cls.linux = {}
         lines = ["@echo off"]
@@ -1051,12 +1054,12 @@ class MemoryNeedTest(unittest.TestCase):
             with self.subTest(edition.exe):
                 self.assertLessEqual(os.path.getsize(os.environ[edition.dos]), DISK_GOAL)
 
-    def test_each_edition_asks_for_at_most_32_kb(self):
+    def test_each_edition_asks_for_at_most_27_kb(self):
         for edition in (VORLUX, LUX_511):
             with self.subTest(edition.exe):
                 self.assertLessEqual(memory_request(os.environ[edition.dos]), MEMORY_GOAL)
 
-    def test_with_32_kb_free_the_run_writes_the_screen(self):
+    def test_with_28_kb_free_the_run_writes_the_screen(self):
         for run in self.runs[:2]:
             with self.subTest(run.name):
                 piped, display = self.linux[run.name]
@@ -1128,7 +1131,7 @@ class StartUpTest(unittest.TestCase):
         os.makedirs(os.path.join(cls.drive_c, "TAIL"))
         lines = ["@echo off",
                  "cd \\SHORT", f"\\LOWMEM.EXE {too_little} \\{SHORT_EXE} > OUT.TXT",
-                 "cd \\TAIL", f"\\LOWMEM.EXE {MEMORY_GOAL // 1024} \\VORLUX.EXE /? > OUT.TXT",
+                 "cd \\TAIL", f"\\LOWMEM.EXE {FREE_GOAL // 1024} \\VORLUX.EXE /? > OUT.TXT",
                  "\\VORLUX.EXE --help > HELP.TXT"]
         with open(os.path.join(cls.drive_c, "SUITE.BAT"), "w", newline="") as file:
             file.write("".join(line + "\r\n" for line in lines))

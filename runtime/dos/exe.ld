@@ -14,7 +14,7 @@ ENTRY(_start)
    when a run goes deeper), and a margin beyond it for what the suite
    cannot reach: a real BIOS's or a TSR's interrupt handler on the
    program's stack. */
-stack_depth = 0x500;
+stack_depth = 0x510;
 stack_margin = 0x400;
 stack_size = stack_depth + stack_margin;
 
@@ -23,7 +23,7 @@ stack_size = stack_depth + stack_margin;
    whole paragraphs and the minimum allocation). A larger build fails to
    link. */
 disk_limit = 16 * 1024;
-memory_limit = 32 * 1024;
+memory_limit = 27 * 1024;
 
 SECTIONS {
   .header 0 : AT(0) {
