@@ -938,6 +938,12 @@ class FullFloppyChecks:
         self.assertEqual(read_file(directory, "OUT.TXT").splitlines()[0], b"NEW.BBS: renamed")
         self.assertEqual(read_file(directory, "NEW.BBS"), b"new screen\r\n")
 
+    def test_a_temporary_the_disk_did_not_keep_replaces_nothing(self):
+        directory = os.path.join(self.drive_c, "WRITES")
+        self.assertEqual(read_file(directory, "OUT.TXT").splitlines()[2], b"LIAR.BBS: failed")
+        self.assertEqual(read_file(directory, "LIAR.BBS"), b"old screen\r\n")
+        self.assertEqual(sorted(files_under(directory)), ["LIAR.BBS", "NEW.BBS", "OUT.TXT"])
+
     def test_the_free_space_is_the_floppys(self):
         said = read_file(os.path.join(self.drive_c, "WRITES"), "OUT.TXT").splitlines()[1]
         self.assertEqual(said, b"A: %d bytes free" % free_bytes(self.floppy))

@@ -5,11 +5,42 @@
 // - Free space: what drive A: has free, as the replacement reckons it
 //   before a write in place, which the suite compares with the image's own
 //   count.
+// - A redirector that says it wrote what it dropped: while a spy on INT 21h
+//   answers every write to a file that all of it went, and passes nothing
+//   on, replacing LIAR.BBS must fail and leave it as it was.
 #include <cstdint>
 #include <string_view>
 
 #include "platform/dos/calls_dos.h"
 #include "platform/dos/replacement_dos.h"
+
+// The spy: a write (AH=40h) of some bytes to a handle past the standard
+// ones is answered "all written" with the carry flag clear; every other
+// call goes on to DOS. A cut (a write of no bytes) goes on too.
+asm(R"(
+  .pushsection .text.liar, "ax"
+liar_int21:
+  cmpb $0x40, %ah
+  jne 1f
+  cmpw $2, %bx
+  jbe 1f
+  jcxz 1f
+  movw %cx, %ax
+  pushw %bp
+  movw %sp, %bp
+  andw $0xFFFE, 6(%bp)
+  popw %bp
+  iretw
+1:
+  ljmp *%cs:liar_dos
+  .globl liar_dos
+liar_dos:
+  .word 0, 0
+  .popsection
+)");
+
+extern "C" char liar_int21[];
+extern "C" char liar_dos[];
 
 namespace {
 
@@ -39,6 +70,24 @@ std::string_view howReplaced(vorlux::Replaced replaced) {
   return "failed";
 }
 
+std::uint16_t codeSegment() {
+  std::uint16_t segment;
+  asm("movw %%cs, %0" : "=r"(segment));
+  return segment;
+}
+
+vorlux::Replaced replacedWhileWritesAreDropped(const vorlux::dos::DosName& name) {
+  const vorlux::dos::Vector dos = vorlux::dos::interruptVector(0x21);
+  asm volatile("movw %0, %%cs:liar_dos\n\tmovw %1, %%cs:liar_dos+2"
+               :
+               : "r"(dos.offset), "r"(dos.segment)
+               : "memory");
+  vorlux::dos::setInterruptVector(0x21, {codeSegment(), vorlux::dos::offsetOf(liar_int21)});
+  const vorlux::Replaced replaced = vorlux::replaceDosFile(name, false, "new screen\r\n");
+  vorlux::dos::setInterruptVector(0x21, dos);
+  return replaced;
+}
+
 }  // namespace
 
 int main(int, char**) {
@@ -55,5 +104,11 @@ int main(int, char**) {
   } else {
     say("A: no free space known\r\n");
   }
+  vorlux::dos::DosName liar;
+  liar.append("LIAR.BBS");
+  vorlux::replaceDosFile(liar, false, "old screen\r\n");
+  say("LIAR.BBS: ");
+  say(howReplaced(replacedWhileWritesAreDropped(liar)));
+  say("\r\n");
   return 0;
 }
