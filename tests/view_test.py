@@ -17,6 +17,7 @@ Environment:
 import collections
 import gzip
 import os
+import pwd
 import resource
 import shlex
 import shutil
@@ -88,6 +89,22 @@ def wait_until_read_into(process, path):
         except OSError:
             pass  # it closed a descriptor meanwhile, or ended
     raise AssertionError(f"the program ended before it read {path}")
+
+
+def wait_until_drawing(process, directory):
+    """Waits until `process` holds a file open in `directory` that has no
+    name there or a temporary's: the picture it draws into."""
+    descriptors = f"/proc/{process.pid}/fd"
+    while process.poll() is None:
+        try:
+            for name in os.listdir(descriptors):
+                target = os.readlink(os.path.join(descriptors, name))
+                if os.path.dirname(target) == directory and (
+                        target.endswith(" (deleted)") or os.path.basename(target).startswith("VLX")):
+                    return
+        except OSError:
+            pass  # it closed a descriptor meanwhile, or ended
+    raise AssertionError("the program ended before it drew the picture")
 
 
 class Scratch(unittest.TestCase):
@@ -613,6 +630,28 @@ class Errors(Scratch):
             self.assertEqual(file.read(), old)
         self.assertEqual(sorted(os.listdir(self.directory.name)), ["CHANGING.BBS", "old.png"])
 
+    @unittest.skipIf(WINDOWS or RUNNER or not os.path.isdir("/proc/self/fd"),
+                     "watching another process's files takes Linux's /proc")
+    def test_a_display_file_that_grows_while_the_picture_is_drawn(self):
+        # Rows added once the first reading is over, while the picture is
+        # drawn into its temporary: the second reading finds more rows than
+        # the picture was made tall for.
+        screen = self.write("GROWING.BBS", b"x\n" * 150_000)
+        old = b"\x89PNG\r\n\x1a\nthe old picture"
+        png = self.write("old.png", old)
+        process = subprocess.Popen([VIEW, "--png", png, screen], stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        self.addCleanup(process.kill)
+        wait_until_drawing(process, self.directory.name)
+        with open(screen, "ab") as file:
+            file.write(b"x\n" * 1000)
+        stdout, stderr = process.communicate(timeout=TIMEOUT)
+        self.check_error(subprocess.CompletedProcess([], process.returncode, stdout, stderr), 1,
+                         f"vorlux-view: {screen}: changed while the picture was drawn\n".encode())
+        with open(png, "rb") as file:
+            self.assertEqual(file.read(), old)
+        self.assertEqual(sorted(os.listdir(self.directory.name)), ["GROWING.BBS", "old.png"])
+
     @unittest.skipIf(WINDOWS, "file-size limits are POSIX")
     def test_a_pipe_whose_copy_cannot_be_written(self):
         old = b"\x89PNG\r\n\x1a\nthe old picture"
@@ -826,6 +865,152 @@ class PictureReplacement(Scratch):
                          "so it is not overwritten\n".encode())
         with open(screen, "rb") as file:
             self.assertEqual(file.read(), b"@X0Fthe live screen\r\n")
+
+
+# ---------------------------------------------------------------------------
+# What another user may leave at the picture's name or the display file's.
+
+# Exchanges two names without end, as a user who may write their directory.
+SWAPPER = """
+import ctypes, os, sys
+libc = ctypes.CDLL(None, use_errno=True)
+AT_FDCWD, RENAME_EXCHANGE = -100, 2
+first, second = os.fsencode(sys.argv[1]), os.fsencode(sys.argv[2])
+while libc.renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE) == 0:
+    pass
+sys.exit(os.strerror(ctypes.get_errno()))
+"""
+
+OLD_PICTURE = b"\x89PNG\r\n\x1a\nthe old picture"
+NOBODY = 65534
+
+
+@unittest.skipIf(WINDOWS or RUNNER or not sys.platform.startswith("linux"),
+                 "POSIX file types and owners of the Linux build")
+class OthersFiles(Scratch):
+    def needs_root(self):
+        if os.geteuid() != 0:
+            self.skipTest("files of another user are made by root")
+        os.chmod(self.directory.name, 0o755)
+
+    def check_refused(self, result, path, reason):
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertEqual(result.stderr, f"vorlux-view: {path}: {reason}\n".encode())
+
+    def test_pictures_that_are_no_files_to_read_return_at_once(self):
+        # Read as the old picture is, a FIFO waits for a writer, and /proc's
+        # kmsg waits for the kernel's next line and takes it from the log.
+        screen = self.write("SCREEN.BBS", b"x\r\n")
+        picture = os.path.join(self.directory.name, "shot.png")
+        fifo = os.path.join(self.directory.name, "fifo")
+        os.mkfifo(fifo)
+        other = self.write("other", OLD_PICTURE)
+        swapper = subprocess.Popen([sys.executable, "-c", SWAPPER, fifo, other])
+        self.addCleanup(swapper.wait)
+        self.addCleanup(swapper.kill)
+        os.symlink(fifo, picture)
+        for attempt in range(40):  # a name that a FIFO and a picture take in turn
+            result = run_view("--png", picture, screen, timeout=5)
+            self.assertIn(result.returncode, (0, 1), result.stderr)
+            self.assertEqual(result.stderr, b"" if result.returncode == 0 else
+                             result.stderr.splitlines()[0] + b"\n")
+        swapper.kill()
+        if os.geteuid() == 0 and os.path.exists("/proc/kmsg"):
+            os.remove(picture)
+            os.symlink("/proc/kmsg", picture)
+            result = run_view("--png", picture, screen, timeout=5)
+            self.assertEqual((result.returncode, result.stdout), (1, b""))
+            # Refused as what it is, unread: the kernel's lines are no picture.
+            self.assertTrue(result.stderr.startswith(f"vorlux-view: {picture}: ".encode()),
+                            result.stderr)
+            self.assertNotIn(b"not a PNG picture", result.stderr)
+
+    def test_a_fifo_fed_without_end_is_copied_up_to_a_limit(self):
+        fifo = os.path.join(self.directory.name, "ENDLESS.BBS")
+        os.mkfifo(fifo)
+        png = self.write("old.png", OLD_PICTURE)
+
+        def feed():  # colour codes, never a row, until the reader goes
+            with open(fifo, "wb") as file:
+                try:
+                    while True:
+                        file.write(b"@X07" * 16384)
+                except BrokenPipeError:
+                    pass
+
+        feeder = threading.Thread(target=feed, daemon=True)
+        feeder.start()
+        result = run_view("--png", png, fifo)
+        feeder.join(timeout=TIMEOUT)
+        self.check_refused(result, fifo,
+                           "more than 8 MiB, too long to copy for the picture's second reading")
+        with open(png, "rb") as file:
+            self.assertEqual(file.read(), OLD_PICTURE)
+        self.assertEqual(sorted(os.listdir(self.directory.name)), ["ENDLESS.BBS", "old.png"])
+
+    def test_a_picture_is_kept_for_its_owner_only_when_the_owner_may_read_the_screen(self):
+        # The replacement keeps the old picture's owner: nobody's picture of
+        # a file that nobody may not read would hand her the file.
+        self.needs_root()
+        nobody = pwd.getpwuid(NOBODY)
+        screen = self.write("SCREEN.BBS", b"@X1Ehello\r\n")
+        png = os.path.join(self.directory.name, "shot.png")
+        refusal = (f"belongs to {nobody.pw_name}, who may not read {screen}, "
+                   "so it is not overwritten")
+        # (the screen's mode, its group, whether nobody may read it)
+        cases = ((0o600, 0, False), (0o640, 0, False), (0o644, 0, True),
+                 (0o640, nobody.pw_gid, True), (0o604, nobody.pw_gid, False))
+        for mode, group, readable in cases:
+            with self.subTest(mode=oct(mode), group=group):
+                os.chown(screen, 0, group)
+                os.chmod(screen, mode)
+                with open(png, "wb") as file:
+                    file.write(OLD_PICTURE)
+                os.chown(png, NOBODY, nobody.pw_gid)
+                os.chmod(png, 0o600)
+                result = run_view("--png", png, screen)
+                if readable:
+                    self.assertEqual((result.returncode, result.stderr), (0, b""))
+                    with open(png, "rb") as file:
+                        self.assertNotEqual(file.read(), OLD_PICTURE)
+                else:
+                    self.check_refused(result, png, refusal)
+                    with open(png, "rb") as file:
+                        self.assertEqual(file.read(), OLD_PICTURE)
+                self.assertEqual(os.stat(png).st_uid, NOBODY)
+                self.assertEqual(sorted(os.listdir(self.directory.name)),
+                                 ["SCREEN.BBS", "shot.png"])
+
+    def test_a_display_file_with_other_names(self):
+        # Anyone who may write a directory could have linked another's file
+        # there, a root-only one too where the kernel does not guard links.
+        self.needs_root()
+        refusal = "has more than one name and could be another's file linked here, so it is not read"
+        # (the directory's mode, the file's owner, its names, whether it is shown)
+        cases = ((0o755, NOBODY, 2, False), (0o775, 0, 2, False), (0o1777, 0, 2, False),
+                 (0o755, 0, 2, True), (0o775, NOBODY, 1, True))
+        for number, (mode, owner, names, shown) in enumerate(cases):
+            with self.subTest(directory=oct(mode), owner=owner, names=names):
+                directory = os.path.join(self.directory.name, str(number))
+                os.mkdir(directory)
+                os.chmod(directory, mode)
+                screen = os.path.join(directory, "NUMBER.BBS")
+                secret = self.write(f"secret{number}", b"@X0Fhi\r\n")
+                os.chown(secret, owner, 0)
+                os.chmod(secret, 0o600)
+                if names == 2:
+                    os.link(secret, screen)
+                else:
+                    os.rename(secret, screen)
+                result = run_view("--color=never", screen)
+                if shown:
+                    self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                     (0, b"hi\n", b""))
+                else:
+                    self.check_refused(result, screen, refusal)
+                    picture = os.path.join(self.directory.name, "shot.png")
+                    self.check_refused(run_view("--png", picture, screen), screen, refusal)
+                    self.assertFalse(os.path.exists(picture))
 
 
 if __name__ == "__main__":

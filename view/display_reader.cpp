@@ -14,6 +14,9 @@ namespace vorlux::view {
 namespace {
 
 constexpr std::size_t chunkSize = 64 * 1024;
+// Far above any screen: a pipe that keeps on giving stops here instead of
+// filling the disk with its copy.
+constexpr std::size_t copyLimit = 8 << 20;
 
 // Asked of the open file, not of its name, which may be replaced meanwhile.
 bool isRegularFile(std::FILE* file) {
@@ -49,7 +52,11 @@ bool DisplayReader::open(const std::string& path, bool readTwice) {
   // Named as a host's config names it (ZELDOR\DISPLAY\NUMBER.BBS), it is
   // found as the editions find it when no file has that name as given.
   file_ = vorlux::openNativeFile(path);
-  if (!file_) return fail(systemReason(errno));
+  if (!file_) {
+    return fail(errno == EMLINK ? "has more than one name and could be another's file linked "
+                                  "here, so it is not read"
+                                : systemReason(errno));
+  }
   if (readTwice && !isRegularFile(file_)) {
     copy_ = std::tmpfile();
     if (!copy_) return copyFailed(errno);
@@ -66,11 +73,17 @@ bool DisplayReader::readRows(const std::vector<Macro>& macros, const RowTaker& t
   reader.macros = macros;
   std::vector<char> chunk(chunkSize);
   std::vector<Row> rows;
+  std::size_t bytesRead = 0;
   bool more = true;
   while (more && !reader.ended) {
     const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), source);
     const int readError = std::ferror(source) ? errno : 0;
     more = count == chunk.size();
+    bytesRead += count;
+    if (copying && bytesRead > copyLimit) {
+      return fail("more than " + std::to_string(copyLimit >> 20) +
+                  " MiB, too long to copy for the picture's second reading");
+    }
     if (copying && std::fwrite(chunk.data(), 1, count, copy_) != count) return copyFailed(errno);
     feedMarkup(reader, std::string_view(chunk.data(), count), rows);
     if (!takeRows(rows)) return false;

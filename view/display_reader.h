@@ -31,8 +31,12 @@ class DisplayReader {
   // Opens `path` or, when no file has that name, the file a host's config
   // means by it. With `readTwice`, a file that cannot be read twice (a pipe,
   // a terminal) is copied into an unnamed temporary file as it is first read,
-  // and the second reading reads the copy. Reports a failure.
+  // up to a limit far above any screen, and the second reading reads the
+  // copy. Reports a failure.
   bool open(const std::string& path, bool readTwice);
+
+  // The file opened, not the copy.
+  std::FILE* file() const { return file_; }
 
   // Streams the rows, from the first byte each time, to `takeRows`. Reports
   // a failure of its own; one of `takeRows` is that function's to report.

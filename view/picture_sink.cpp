@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "display_reader.h"
@@ -56,19 +55,6 @@ bool loadFont(const std::string& path, Font& font) {
   if (parsePsf(bytes, font, error)) return true;
   reportError(path, error);
   return false;
-}
-
-// An existing file with content that does not start as a PNG does is left
-// alone: --png was most likely given the display file by mistake.
-bool mayOverwrite(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return true;  // missing, or a device
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return true;  // the replacement says why it cannot be written
-  char start[pngSignature.size()];
-  const std::size_t count = std::fread(start, 1, sizeof start, file);
-  std::fclose(file);
-  return count == 0 || std::string_view(start, count) == pngSignature;
 }
 
 // What the first reading tells the picture: its height, which the PNG's
@@ -162,13 +148,16 @@ int writePicture(const Options& options) {
       !planPicture(options, font, display, plan))
     return 1;
   const std::string& path = *options.pngPath;
-  if (!mayOverwrite(path)) {
-    reportError(path, "not a PNG picture, so it is not overwritten");
-    return 1;
-  }
+  // An existing file that does not start as a PNG does is left alone: --png
+  // was most likely given the display file by mistake.
+  vorlux::TargetCheck check;
+  check.start = pngSignature;
+  check.otherContent = "not a PNG picture, so it is not overwritten";
+  check.source = display.file();
+  check.sourceName = options.displayPath;
   PictureContent picture(options, font, display, plan);
   std::string reason;
-  if (vorlux::succeeded(vorlux::replaceNativeFile(path, picture, reason))) return 0;
+  if (vorlux::succeeded(vorlux::replaceNativeFile(path, picture, reason, check))) return 0;
   if (!picture.reported)
     reportError(path, reason.empty() ? "the picture could not be encoded" : reason);
   return 1;

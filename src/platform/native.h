@@ -30,17 +30,36 @@ extern const bool slashQuestionAsksHelp;
 // Opens the file `path` names read-only, as `cat` does: as the OS spells
 // it, or else as the editions find their paths (on POSIX any case, '\\' a
 // separator). Null with errno set when it cannot. On POSIX every symbolic
-// link on the way must belong to the running user or to the owner of its
-// directory.
+// link on the way must be one the path walk trusts, and a regular file with
+// more than one name must belong to the running user or to the owner of the
+// directory it was found in: anyone who may write a directory could have
+// linked another's file there. Root, who may read any file, also needs a
+// directory that no one else may write. errno is EMLINK when it is refused
+// for its names.
 std::FILE* openNativeFile(const std::string& path);
 
 std::unique_ptr<FileSystem> nativeFileSystem();
 // Standard output; one per process.
 Terminal& nativeTerminal();
 
+// What replaceNativeFile asks of a regular file that stands at the target
+// already, judged on the file the path led to, read without blocking.
+struct TargetCheck {
+  // It is replaced only when it is empty or starts with these bytes; when it
+  // does not, `otherContent` says so.
+  std::string_view start;
+  std::string_view otherContent;
+  // The open file the content is made from, named `sourceName`. On POSIX, a
+  // file of another user is replaced only when that user may read `source`:
+  // the replacement keeps its owner. None: anyone's file is replaced.
+  std::FILE* source = nullptr;
+  std::string_view sourceName;
+};
+
 // Replaces the file at `path`, spelled as the OS spells it (no DOS lookup),
-// with streamed content by the common policy. `reason` says why it failed.
-// Only a regular file is replaced.
-Replaced replaceNativeFile(const std::string& path, ContentProducer& content, std::string& reason);
+// with streamed content by the common policy, when `check` allows. `reason`
+// says why it failed or was refused. Only a regular file is replaced.
+Replaced replaceNativeFile(const std::string& path, ContentProducer& content, std::string& reason,
+                           const TargetCheck& check = {});
 
 }  // namespace vorlux

@@ -1,15 +1,13 @@
-// POSIX files. Every path is walked from open directories (see path_walk.h)
-// and what is found there is what is used; opens never block (a FIFO
-// without a writer would). A file is replaced by the common policy over the
-// POSIX primitives.
+// The editions' POSIX files. Every path is walked from open directories (see
+// path_walk.h) and what is found there is what is used; opens never block (a
+// FIFO without a writer would). A file is replaced by the common policy over
+// the POSIX primitives.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <optional>
-#include <string>
 
 #include "platform/input_guard.h"
 #include "platform/native.h"
@@ -59,31 +57,5 @@ class PosixFileSystem : public FileSystem {
 }  // namespace
 
 std::unique_ptr<FileSystem> nativeFileSystem() { return std::make_unique<PosixFileSystem>(); }
-
-std::FILE* openNativeFile(const std::string& path) {
-  PathWalker walker;
-  Descriptor file = walker.openForReading(path, Spelling::exact, Opening::mayBlock);
-  if (!file.valid() && errno == ENOENT) {
-    file = walker.openForReading(path, Spelling::dos, Opening::mayBlock);
-  }
-  if (!file.valid()) return nullptr;
-  std::FILE* const stream = fdopen(file.get(), "rb");
-  if (stream) file.release();
-  return stream;
-}
-
-Replaced replaceNativeFile(const std::string& path, ContentProducer& content, std::string& reason) {
-  PathWalker walker;
-  std::optional<Place> place = walker.findForWriting(path, Spelling::exact);
-  if (!place) {
-    reason = std::strerror(errno);
-    return Replaced::failed;
-  }
-  const InputGuard<FileIdentity> noInputs;
-  const auto primitives = posixPrimitives(std::move(*place), noInputs);
-  const Replaced replaced = replaceWhole(*primitives, content);
-  if (!succeeded(replaced)) reason = primitives->failureReason();
-  return replaced;
-}
 
 }  // namespace vorlux

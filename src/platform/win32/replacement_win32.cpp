@@ -522,11 +522,37 @@ std::unique_ptr<ReplacementPrimitives> win32Primitives(std::wstring path,
   return std::make_unique<Win32Primitives>(std::move(path), inputs);
 }
 
-Replaced replaceNativeFile(const std::string& path, ContentProducer& content, std::string& reason) {
+namespace {
+
+// Why the file at `path` may not be replaced under `check`; empty when it
+// may. Only a file on disk is read: what else stands there (a device, a
+// pipe, nothing) is the replacement's to refuse or make.
+std::string_view refusal(const std::wstring& path, const TargetCheck& check) {
+  if (check.start.empty() || namesDevice(path)) return {};
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  std::string head(check.start.size(), '\0');
+  DWORD count = 0;
+  const bool read = diskFileInformation(handle) &&
+                    ReadFile(handle, head.data(), static_cast<DWORD>(head.size()), &count, nullptr);
+  CloseHandle(handle);
+  head.resize(count);
+  return !read || count == 0 || head == check.start ? std::string_view() : check.otherContent;
+}
+
+}  // namespace
+
+Replaced replaceNativeFile(const std::string& path, ContentProducer& content, std::string& reason,
+                           const TargetCheck& check) {
   const int length =
       MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
+  if (const std::string_view refused = refusal(wide, check); !refused.empty()) {
+    reason = refused;
+    return Replaced::refused;
+  }
   const auto primitives = win32Primitives(wide, {});
   const Replaced replaced = replaceWhole(*primitives, content);
   if (!succeeded(replaced)) reason = primitives->failureReason();
