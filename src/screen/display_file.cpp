@@ -49,32 +49,10 @@ constexpr std::string_view glyphRowOf(std::size_t glyph) {
                               static_cast<std::int16_t>(glyph / digits.size() + 1));
 }
 
-// A glyph row keeps each "@Xhh" colour code as one byte, the attribute hh
-// itself, and gets it back as "@Xhh" when it is written: the glyphs draw
-// with blanks and characters above 0x7F only, and no code is a blank's
-// value or above it, so a byte below 0x80 other than a blank is a code.
-constexpr std::string_view colourCode = "@X";
-
-constexpr bool isPackedCode(char byte) {
-  return static_cast<unsigned char>(byte) < 0x80 && byte != ' ';
-}
-
-constexpr std::string_view hexDigits = "0123456789ABCDEF";
-
-constexpr int hexValue(char digit) { return static_cast<int>(hexDigits.find(digit)); }
-
-// Calls `add` with each byte of glyph `glyph` as it is packed.
+// Calls `add` with each byte of glyph `glyph`, packed.
 template <typename Add>
 constexpr void packGlyphRow(std::size_t glyph, Add add) {
-  const std::string_view row = glyphRowOf(glyph);
-  for (std::size_t at = 0; at < row.size(); ++at) {
-    if (row.substr(at, colourCode.size()) == colourCode) {
-      add(static_cast<char>(hexValue(row[at + 2]) * 16 + hexValue(row[at + 3])));
-      at += 3;
-    } else {
-      add(row[at]);
-    }
-  }
+  packColourCodes(glyphRowOf(glyph), add);
 }
 
 constexpr std::size_t packedLength = [] {
@@ -119,25 +97,18 @@ constexpr std::size_t longestDigitRows = [] {
   return length;
 }();
 // The greeting and its two empty lines, the digit rows and the last lines.
-static_assert(aliasGreeting.size() + 6 + longestDigitRows + ScreenTail().bytes.size() <=
+static_assert(aliasGreeting.size() + 6 + longestDigitRows + ScreenTailText().bytes.size() <=
               displayFileCapacity);
 
-// Adds glyph `glyph` to `text`, each code as "@Xhh" again.
+// Adds glyph `glyph` to `text` as the host reads it.
 template <std::size_t capacity>
 constexpr void appendGlyph(FixedText<capacity>& text, std::size_t glyph) {
-  for (std::size_t at = glyphs.start[glyph]; at < glyphs.start[glyph + 1]; ++at) {
-    const char byte = glyphs.bytes[at];
-    if (!isPackedCode(byte)) {
-      text.push_back(byte);
-      continue;
-    }
-    const auto value = static_cast<unsigned char>(byte);
-    text.append(colourCode).push_back(hexDigits[value >> 4]);
-    text.push_back(hexDigits[value & 15]);
-  }
+  appendUnpacked(text, {glyphs.bytes.data() + glyphs.start[glyph],
+                        static_cast<std::size_t>(glyphs.start[glyph + 1] - glyphs.start[glyph])});
 }
 
-// Packing loses nothing: each glyph row is written as the font has it.
+// Packing loses nothing: each glyph row is written as the font has it, and
+// the last lines as they were composed, whatever versions they name.
 static_assert([] {
   for (std::size_t glyph = 0; glyph < glyphCount; ++glyph) {
     FixedText<64> row{};
@@ -145,6 +116,12 @@ static_assert([] {
     if (row.view() != glyphRowOf(glyph)) return false;
   }
   return true;
+}());
+static_assert([] {
+  constexpr CreditVersions credit = {{"10", "0c"}, {"5", "11"}};
+  ScreenTailText tail{};
+  appendUnpacked(tail, composeScreenTail(credit).view());
+  return tail.view() == composeScreenTailText(credit).view();
 }());
 
 // Adds digit row `row` (1-5) of `callerNumber` to `text`. A character
@@ -182,7 +159,7 @@ void displayFileContent(std::string_view greetingChoice, std::string_view caller
     appendDigitRow(content, callerNumber, row);
     content.append("\r\n");
   }
-  content.append(tail.view());
+  appendUnpacked(content, tail.view());
 }
 
 }  // namespace vorlux
