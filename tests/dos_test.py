@@ -865,6 +865,9 @@ def full_floppy_image(path, scratch):
         for name in filler_names(host):
             mtools("mcopy", "-i", path, os.path.join(scratch, "FILL.TXT"),
                    f"::{host.name}/DISPLAY/{name.decode()}")
+    # Two clusters that WRITES.EXE frees before it asks what is free.
+    write(scratch, "SPARE.BIN", b"\0" * 1024)
+    mtools("mcopy", "-i", path, os.path.join(scratch, "SPARE.BIN"), "::SPARE.BIN")
     write(scratch, "FILLER.BIN", b"\0" * free_bytes(path))
     mtools("mcopy", "-i", path, os.path.join(scratch, "FILLER.BIN"), "::FILLER.BIN")
     assert free_bytes(path) == 0

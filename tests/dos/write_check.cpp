@@ -2,9 +2,9 @@
 // current directory, with a FAT floppy image as drive A:. Prints what it saw.
 // - A missing screen: NEW.BBS, which is not there, must be made as a
 //   temporary and renamed into place, not written in place.
-// - Free space: what drive A: has free, as the replacement reckons it
-//   before a write in place, which the suite compares with the image's own
-//   count.
+// - Free space: what drive A: has free once A:\SPARE.BIN is removed (so
+//   that more than one cluster is), as the replacement reckons it before a
+//   write, which the suite compares with the image's own count.
 // - A redirector that says it wrote what it dropped: while a spy on INT 21h
 //   answers every write to a file that all of it went, and passes nothing
 //   on, replacing LIAR.BBS must fail and leave it as it was.
@@ -96,6 +96,9 @@ int main(int, char**) {
   say("NEW.BBS: ");
   say(howReplaced(vorlux::replaceDosFile(name, false, "new screen\r\n")));
   say("\r\n");
+  vorlux::dos::DosName spare;
+  spare.append("A:\\SPARE.BIN");
+  vorlux::dos::removeFile(spare);
   std::uint32_t free = 0;
   if (vorlux::dos::freeSpace(1, free)) {
     say("A: ");
