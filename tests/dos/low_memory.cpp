@@ -113,11 +113,12 @@ bool exec(const char* program, std::string_view arguments, std::uint16_t& error)
   block = {0, offsetOf(tail), ds, offsetOf(fcb), ds, offsetOf(fcb), ds};
   std::uint16_t ax = 0x4B00;
   bool carry;
-  asm volatile("pushl %%ebp\n\tpushw %%ds\n\tpushw %%es\n\tint $0x21\n\tpopw %%es\n\tpopw %%ds\n\t"
-               "popl %%ebp"
-               : "=@ccc"(carry), "+a"(ax)
-               : "d"(offsetOf(program)), "b"(offsetOf(&block))
-               : "cx", "si", "di", "memory");
+  asm volatile(
+      "pushl %%ebp\n\tpushw %%ds\n\tpushw %%es\n\tint $0x21\n\tpopw %%es\n\tpopw %%ds\n\t"
+      "popl %%ebp"
+      : "=@ccc"(carry), "+a"(ax)
+      : "d"(offsetOf(program)), "b"(offsetOf(&block))
+      : "cx", "si", "di", "memory");
   error = ax;
   return !carry;
 }
