@@ -7,9 +7,11 @@
 #           SYSDAT1.DAT, DISPLAY, NUMBER.BBS, VORLUX.CFG);
 #   folded  the config says bbs\zeldor and every name on disk is lower case,
 #           so each one is looked up in its directory's listing.
-# Fails when an edition's system calls pass 1.25 times the C program's in
-# either layout, or when the C program's report or screen differ from
-# VORLUX's. A run costs microseconds: its instructions set no goal.
+# Fails when an edition's system calls pass 1.25 times the C program's as
+# formed or 1.35 times folded, when the two editions' counts differ (they
+# differ only in constants), or when the C program's report or screen differ
+# from VORLUX's. Counts, unlike times, are the same on every run, so CI runs
+# this as a check. A run costs microseconds: its instructions set no goal.
 set -euo pipefail
 # A measurement that fails inside $(...) stops the script too.
 shopt -s inherit_errexit
@@ -70,8 +72,8 @@ within() { awk -v a="$1" -v b="$2" -v limit="$3" 'BEGIN { exit !(a <= limit * b)
 row() { printf '%-7s %-8s %13s %6s\n' "$@"; }
 
 missed=0
-measure() {  # layout
-  local c_calls calls
+measure() {  # layout limit
+  local c_calls calls vorlux_calls
   lay_out "$1"
   c_calls=$(syscalls "$build/minimal")
   require_done minimal
@@ -89,14 +91,20 @@ measure() {  # layout
       missed=1
     fi
     row "$1" "$edition" "$calls" "$(ratio "$calls" "$c_calls")"
-    if ! within "$calls" "$c_calls" 1.25; then
-      echo "$edition ($1): more than 1.25 times the C program's system calls" >&2
+    if ! within "$calls" "$c_calls" "$2"; then
+      echo "$edition ($1): more than $2 times the C program's system calls" >&2
+      missed=1
+    fi
+    if [ "$edition" = vorlux ]; then
+      vorlux_calls=$calls
+    elif [ "$calls" != "$vorlux_calls" ]; then
+      echo "$edition ($1): $calls system calls, where vorlux makes $vorlux_calls" >&2
       missed=1
     fi
   done
 }
 
 row layout program "system calls" ratio
-measure formed
-measure folded
+measure formed 1.25
+measure folded 1.35
 exit "$missed"

@@ -129,6 +129,12 @@ def config_missing(root, dos):
     os.remove(os.path.join(root, "VORLUX.CFG"))
 
 
+def host_data_ending_in_the_counter(root, dos):
+    # Only the counter's two low bytes are in the file; the rest count as zero.
+    standard_host(root)
+    write(root, "ZELDOR/SYSDAT1.DAT", host_record(0x12340102)[:VORLUX.calls_offset + 2])
+
+
 def long_lines(root, dos):
     # Two lines of 7,000 bytes; DOS keeps the start of each, as long as its
     # config value limit, and the Linux edition is given them so cut. The
@@ -265,6 +271,7 @@ CASES = [
          linux_display=None, dos_display=None),
     Case("C07", VORLUX, lambda root, dos: standard_host(root, total=-5, old=None)),
     Case("C08", LUX_511, lambda root, dos: standard_host(root, total=2 ** 31 - 1, old=None)),
+    Case("C23", VORLUX, host_data_ending_in_the_counter),
     Case("C09", VORLUX, long_lines),
     Case("C10", VORLUX, long_host_directory, linux_display=None, dos_display=None),
     Case("C11", VORLUX, read_only),

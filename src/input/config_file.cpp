@@ -18,7 +18,7 @@ bool fill(TextReader& reader) {
   if (reader.next < reader.buffered) return true;
   if (reader.ended) return false;
   std::size_t count = 0;
-  if (!reader.files.read(reader.file, reader.buffer, count)) {
+  if (!reader.files.readAt(reader.file, reader.offset, reader.buffer, count)) {
     reader.failed = true;
     reader.ended = true;
     return false;
@@ -27,6 +27,7 @@ bool fill(TextReader& reader) {
     reader.ended = true;
     return false;
   }
+  reader.offset += static_cast<std::uint32_t>(count);
   reader.buffered = count;
   reader.next = 0;
   return true;

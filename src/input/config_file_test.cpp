@@ -127,7 +127,7 @@ TEST(ReadTextLine, AFailedReadLosesTheLineAndEndsTheFile) {
   FakeFileSystem files;
   files.files["VORLUX.CFG"] = "ab\r\ncd\r\nef\r\n";
   files.maxReadSize = 1;
-  files.failCall(FileCall::read, 6);  // the "d" of line 2
+  files.failCall(FileCall::readAt, 6);  // the "d" of line 2
   FileHandle config;
   ASSERT_TRUE(openConfig(files, config));
   TextReader reader(files, config);

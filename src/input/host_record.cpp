@@ -1,8 +1,5 @@
 #include "input/host_record.h"
 
-#include <algorithm>
-#include <span>
-
 namespace vorlux {
 
 void hostDataPath(std::string_view hostDirectory, HostDataPath& path) {
@@ -20,21 +17,8 @@ bool readHostRecord(FileSystem& files, std::string_view path, HostRecord& record
   record.counter.fill('\0');
   FileHandle file;
   if (!files.openForReading(path, file)) return false;
-  // The record passes through a small buffer; only the counter is kept.
-  std::array<char, 256> chunk;
-  std::size_t position = 0;
-  bool read = true;
-  while (position < record.length) {
-    std::size_t count = 0;
-    read = files.read(
-        file, std::span(chunk).first(std::min(chunk.size(), record.length - position)), count);
-    if (!read || count == 0) break;
-    for (std::size_t i = 0; i < count; ++i, ++position) {
-      if (position - record.counterOffset < record.counter.size()) {
-        record.counter[position - record.counterOffset] = chunk[i];
-      }
-    }
-  }
+  std::size_t count = 0;
+  const bool read = files.readAt(file, record.counterOffset, record.counter, count);
   return files.close(file) && read;
 }
 

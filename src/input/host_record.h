@@ -2,7 +2,6 @@
 // holds the running total of calls, from which the caller number is formed.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -19,19 +18,12 @@ struct HostRecordLayout {
   std::uint16_t totalCallsOffset;  // of a signed 32-bit little-endian counter
 };
 
-// The longest record of any edition's host.
-constexpr std::size_t maxHostRecordLength = 4096;
-
 // What a run keeps of record 1 of the host data file: the counter's bytes,
-// zero wherever the file gave none. The record is read whole all the same,
-// so that a read error anywhere in it is seen.
+// zero wherever the file gave none. Only those four bytes are read.
 struct HostRecord {
-  explicit HostRecord(const HostRecordLayout& layout)
-      : length(std::min<std::size_t>(layout.length, maxHostRecordLength)),
-        counterOffset(layout.totalCallsOffset) {}
+  explicit HostRecord(const HostRecordLayout& layout) : counterOffset(layout.totalCallsOffset) {}
 
-  std::size_t length;
-  std::size_t counterOffset;
+  std::uint32_t counterOffset;
   std::array<char, 4> counter{};
 };
 
@@ -46,8 +38,8 @@ void hostDataPath(std::string_view hostDirectory, HostDataPath& path);
 // Whether the file can be opened (and closed again), without reading it.
 bool probeHostData(FileSystem& files, std::string_view path);
 
-// Reads the first `record.length` bytes; the rest of a shorter file counts as
-// zero bytes. False when opening, reading or closing failed; whatever was
+// Reads the counter's bytes at their offset; those past the end of the file
+// count as zero. False when opening, reading or closing failed; whatever was
 // read of the counter stays, and the rest is zero.
 bool readHostRecord(FileSystem& files, std::string_view path, HostRecord& record);
 

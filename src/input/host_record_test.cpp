@@ -32,7 +32,6 @@ std::string hostFile(std::size_t length, std::size_t offset, std::uint32_t total
 std::string callerNumberFrom(const std::string& file, const HostRecordLayout& layout) {
   FakeFileSystem files;
   files.files[path] = file;
-  files.maxReadSize = 1000;  // the record takes several reads
   HostRecord record(layout);
   EXPECT_TRUE(readHostRecord(files, path, record));
   EXPECT_EQ(files.openCount(), 0u);
@@ -58,16 +57,35 @@ TEST(ReadHostRecord, TakesTheCounterFromEachEditionsLayout) {
   EXPECT_EQ(callerNumberFrom(hostFile(9000, 121, 1233), classicLayout), "1234");
 }
 
-TEST(ReadHostRecord, AShortFileReadsAsZeros) {
-  EXPECT_EQ(callerNumberFrom("", proLayout), "1");
-  EXPECT_EQ(callerNumberFrom(hostFile(1457, 1457, 99), proLayout), "1");
-  // 1459 bytes: the two low bytes of the counter are in the file.
-  EXPECT_EQ(callerNumberFrom(hostFile(1459, 1457, 0x12340102), proLayout), "259");
+TEST(ReadHostRecord, ReadsOnlyTheCounter) {
+  for (const HostRecordLayout& layout : {proLayout, classicLayout}) {
+    FakeFileSystem files;
+    files.files[path] = hostFile(4096, layout.totalCallsOffset, 41);
+    HostRecord record(layout);
+    EXPECT_TRUE(readHostRecord(files, path, record));
+    EXPECT_EQ(files.bytesRead, 4u) << layout.length;
+  }
+}
+
+TEST(ReadHostRecord, TheBytesPastTheEndOfTheFileCountAsZero) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"", "1"},
+      // The file ends right where the counter starts.
+      {hostFile(1457, 1457, 99), "1"},
+      // 1459 bytes: the two low bytes of the counter are in the file.
+      {hostFile(1459, 1457, 0x12340102), "259"},
+      {hostFile(1460, 1457, 0x12340102), "3408131"},
+      // The file ends with the counter.
+      {hostFile(1461, 1457, 0x12340102), "305398019"},
+  };
+  for (const auto& [file, number] : cases) {
+    EXPECT_EQ(callerNumberFrom(file, proLayout), number) << file.size();
+  }
   EXPECT_EQ(callerNumberFrom(hostFile(120, 121, 7), classicLayout), "1");
 }
 
 TEST(ReadHostRecord, ReportsEachFailingStep) {
-  for (FileCall call : {FileCall::openForReading, FileCall::read, FileCall::close}) {
+  for (FileCall call : {FileCall::openForReading, FileCall::readAt, FileCall::close}) {
     FakeFileSystem files;
     files.files[path] = hostFile(4096, 1457, 5);
     files.failCall(call, 1);
@@ -83,7 +101,7 @@ TEST(ReadHostRecord, ReportsEachFailingStep) {
 TEST(ProbeHostData, OpensAndClosesWithoutReading) {
   FakeFileSystem files;
   files.files[path] = "x";
-  files.failCall(FileCall::read, 1);
+  files.failCall(FileCall::readAt, 1);
   EXPECT_TRUE(probeHostData(files, path));
   EXPECT_EQ(files.openCount(), 0u);
   EXPECT_FALSE(probeHostData(files, "C:\\ELSEWHERE\\SYSDAT1.DAT"));

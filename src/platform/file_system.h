@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -24,9 +25,11 @@ class FileSystem {
   // Never creates a file and never blocks.
   virtual bool openForReading(std::string_view path, FileHandle& file) = 0;
 
-  // Reads up to `buffer.size()` bytes from the current position; `count`
-  // becomes 0 at the end of the file.
-  virtual bool read(FileHandle file, std::span<char> buffer, std::size_t& count) = 0;
+  // Reads up to `buffer.size()` bytes from `offset`; `count` becomes 0 at or
+  // past the end of the file. A regular file gives fewer only where it ends.
+  // At most 32,768 bytes, DOS's largest read, are asked for at once.
+  virtual bool readAt(FileHandle file, std::uint32_t offset, std::span<char> buffer,
+                      std::size_t& count) = 0;
 
   virtual bool close(FileHandle file) = 0;
 

@@ -24,14 +24,13 @@ constexpr EditionProfile lux511Profile = profile(
     {.programVersion = {"5", "11"}, .hostVersion = {"5", "11"}},
     {.length = 256, .totalCallsOffset = 121});
 
-// Composed text that filled its storage would have been cut short; a longer
-// record would be read short, and a counter past its end never read.
+// Composed text that filled its storage would have been cut short; a counter
+// past the record's end would not be the host's.
 constexpr bool fitsWhole(const EditionProfile& edition) {
   const HostRecordLayout& record = edition.hostRecord;
   return edition.banner.newline.text.room() > 0 && edition.banner.crLf.text.room() > 0 &&
          edition.names.label.room() > 0 && edition.names.hosts.room() > 0 &&
-         edition.screenTail.room() > 0 && record.length <= maxHostRecordLength &&
-         record.totalCallsOffset + 4 <= record.length;
+         edition.screenTail.room() > 0 && record.totalCallsOffset + 4 <= record.length;
 }
 static_assert(fitsWhole(vorluxProfile) && fitsWhole(lux511Profile));
 

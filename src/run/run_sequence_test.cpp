@@ -65,13 +65,13 @@ struct FailureCase {
 TEST(RunSequence, AFailingStepDivertsAtTheNextCheckpoint) {
   const std::vector<FailureCase> cases = {
       {"opening the config", FileCall::openForReading, 1, configMissing},
-      {"reading the config", FileCall::read, 1, configTooShort},
+      {"reading the config", FileCall::readAt, 1, configTooShort},
       // The trap keeps no cause: the next checkpoint reports whatever failed.
       {"closing the config", FileCall::close, 1, hostDataMissing},
       {"probing the host data", FileCall::openForReading, 2, hostDataMissing},
       {"closing the probed host data", FileCall::close, 2, hostDataMissing},
       {"opening the host record", FileCall::openForReading, 3, hostRecordUnreadable},
-      {"reading the host record", FileCall::read, 2, hostRecordUnreadable},
+      {"reading the host record", FileCall::readAt, 2, hostRecordUnreadable},
       {"closing the host record", FileCall::close, 3, hostRecordUnreadable},
       {"replacing the display file", FileCall::replaceFile, 1,
        progress + " - FAILED\n\n" + displayNotWritten},

@@ -117,7 +117,7 @@ void leaveInputs() {
   }
   std::array<char, 64> buffer;
   std::size_t count = 0;
-  files->read(input, buffer, count);
+  files->readAt(input, 0, buffer, count);
   files->close(input);
   static constexpr std::array<std::string_view, 5> spellings{
       "SYSDAT1.DAT", "sysdat1.dat", ".\\SYSDAT1.DAT", "..\\FILES\\SYSDAT1.DAT",

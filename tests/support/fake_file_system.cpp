@@ -20,19 +20,20 @@ bool FakeFileSystem::openForReading(std::string_view path, FileHandle& file) {
   if (!files.contains(key)) return false;
   inputs_.insert(key);
   file.id = nextId_++;
-  openFiles_[file.id] = {key, 0};
+  openFiles_[file.id] = key;
   return true;
 }
 
-bool FakeFileSystem::read(FileHandle file, std::span<char> buffer, std::size_t& count) {
-  if (failsNow(FileCall::read)) return false;
+bool FakeFileSystem::readAt(FileHandle file, std::uint32_t offset, std::span<char> buffer,
+                            std::size_t& count) {
+  if (failsNow(FileCall::readAt)) return false;
   const auto open = openFiles_.find(file.id);
   if (open == openFiles_.end()) return false;
-  const std::string& content = files[open->second.path];
-  const std::size_t left = content.size() - std::min(open->second.position, content.size());
-  count = std::min({buffer.size(), left, maxReadSize});
-  std::memcpy(buffer.data(), content.data() + open->second.position, count);
-  open->second.position += count;
+  const std::string& content = files[open->second];
+  const std::size_t start = std::min<std::size_t>(offset, content.size());
+  count = std::min({buffer.size(), content.size() - start, maxReadSize});
+  std::memcpy(buffer.data(), content.data() + start, count);
+  bytesRead += count;
   return true;
 }
 

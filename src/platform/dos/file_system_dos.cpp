@@ -52,8 +52,11 @@ class DosFileSystem final : public FileSystem {
     return true;
   }
 
-  bool read(FileHandle file, std::span<char> buffer, std::size_t& count) override {
-    return dos::readHandle(static_cast<std::uint16_t>(file.id), buffer, count);
+  bool readAt(FileHandle file, std::uint32_t offset, std::span<char> buffer,
+              std::size_t& count) override {
+    const auto handle = static_cast<std::uint16_t>(file.id);
+    std::uint32_t position = 0;
+    return dos::seekTo(handle, offset, 0, position) && dos::readHandle(handle, buffer, count);
   }
 
   bool close(FileHandle file) override {

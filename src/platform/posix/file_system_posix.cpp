@@ -31,10 +31,11 @@ class PosixFileSystem : public FileSystem {
     return true;
   }
 
-  bool read(FileHandle file, std::span<char> buffer, std::size_t& count) override {
+  bool readAt(FileHandle file, std::uint32_t offset, std::span<char> buffer,
+              std::size_t& count) override {
     ssize_t got;
     do {
-      got = ::read(file.id, buffer.data(), buffer.size());
+      got = ::pread(file.id, buffer.data(), buffer.size(), static_cast<off_t>(offset));
     } while (got < 0 && errno == EINTR);
     if (got < 0) return false;
     count = static_cast<std::size_t>(got);

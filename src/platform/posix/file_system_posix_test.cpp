@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -41,14 +42,34 @@ TEST_F(PosixFiles, NativeFilesReadOnlyRegularFiles) {
   ASSERT_TRUE(files->openForReading("VORLUX.CFG", file));
   char buffer[16];
   std::size_t count = 0;
-  ASSERT_TRUE(files->read(file, buffer, count));
+  ASSERT_TRUE(files->readAt(file, 0, buffer, count));
   EXPECT_EQ(std::string(buffer, count), "line\r\n");
-  ASSERT_TRUE(files->read(file, buffer, count));
-  EXPECT_EQ(count, 0u);
   EXPECT_TRUE(files->close(file));
   EXPECT_FALSE(files->openForReading("SYSDAT1.DAT", file)) << "a directory";
   EXPECT_FALSE(files->openForReading("FIFO", file)) << "a FIFO, without blocking";
   EXPECT_FALSE(files->openForReading("MISSING", file));
+}
+
+// Bytes at an offset: those the file holds, none at or past its end, and a
+// failure when the handle is no open file.
+TEST_F(PosixFiles, NativeFilesReadAtAnOffset) {
+  makeFile("SYSDAT1.DAT", "0123456789");
+  const auto files = nativeFileSystem();
+  FileHandle file;
+  ASSERT_TRUE(files->openForReading("SYSDAT1.DAT", file));
+  const std::pair<std::uint32_t, std::string> cases[] = {
+      {2, "2345"}, {0, "0123"}, {8, "89"}, {10, ""}, {4000, ""}};
+  for (const auto& [offset, bytes] : cases) {
+    char buffer[4];
+    std::size_t count = 99;
+    ASSERT_TRUE(files->readAt(file, offset, buffer, count)) << offset;
+    ASSERT_LE(count, sizeof buffer) << offset;
+    EXPECT_EQ(std::string(buffer, count), bytes) << offset;
+  }
+  EXPECT_TRUE(files->close(file));
+  char buffer[4];
+  std::size_t count = 0;
+  EXPECT_FALSE(files->readAt(file, 0, buffer, count)) << "a closed handle";
 }
 
 TEST_F(PosixFiles, ReplacingKeepsTheExistingNameAndMode) {

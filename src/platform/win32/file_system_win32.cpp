@@ -3,7 +3,6 @@
 // replaced by the common policy over the Windows primitives.
 #include <windows.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -55,10 +54,18 @@ class Win32FileSystem : public FileSystem {
     return true;
   }
 
-  bool read(FileHandle file, std::span<char> buffer, std::size_t& count) override {
+  bool readAt(FileHandle file, std::uint32_t offset, std::span<char> buffer,
+              std::size_t& count) override {
+    OVERLAPPED at{};
+    at.Offset = offset;
     DWORD got = 0;
-    const auto wanted = static_cast<DWORD>(std::min(buffer.size(), maxTransfer));
-    if (ReadFile(toHandle(file), buffer.data(), wanted, &got, nullptr) == 0) return false;
+    const auto wanted = static_cast<DWORD>(buffer.size());
+    if (ReadFile(toHandle(file), buffer.data(), wanted, &got, &at) == 0) {
+      // A read at an offset on a handle without overlapped I/O fails so at
+      // or past the end.
+      if (GetLastError() != ERROR_HANDLE_EOF) return false;
+      got = 0;
+    }
     count = got;
     return true;
   }
