@@ -973,10 +973,10 @@ class DosBoxXFullFloppyTest(FullFloppyChecks, unittest.TestCase):
 # The editions' memory need: each run in its own DOSBox session's directory
 # by LOWMEM.EXE, which leaves only so much conventional memory free.
 
-MEMORY_GOAL = 27 * 1024  # what each edition may ask DOS for
+MEMORY_GOAL = 26 * 1024  # what each edition may ask DOS for
 # What a host that shells out may leave free: the request, and room for
 # the environment's copy, which DOS takes from the same free memory.
-FREE_GOAL = 28 * 1024
+FREE_GOAL = 27 * 1024
 DISK_GOAL = 16 * 1024  # each EXE's size on disk
 FILL = 0xA5  # LOWMEM.EXE's pattern in the free block
 
@@ -1022,8 +1022,8 @@ class LowMemoryRun:
 
 
 class MemoryNeedTest(unittest.TestCase):
-    """Each edition is at most 16 KB on disk and asks DOS for at most 27 KB,
-    and with only 28 KB free a run on the sample host writes the screen the
+    """Each edition is at most 16 KB on disk and asks DOS for at most 26 KB,
+    and with only 27 KB free a run on the sample host writes the screen the
     Linux edition writes; with less than it asks for, DOS refuses to start
     it. The stack stays within what the linker gave it less its margin."""
 
@@ -1070,12 +1070,12 @@ class MemoryNeedTest(unittest.TestCase):
             with self.subTest(edition.exe):
                 self.assertLessEqual(os.path.getsize(os.environ[edition.dos]), DISK_GOAL)
 
-    def test_each_edition_asks_for_at_most_27_kb(self):
+    def test_each_edition_asks_for_at_most_26_kb(self):
         for edition in (VORLUX, LUX_511):
             with self.subTest(edition.exe):
                 self.assertLessEqual(memory_request(os.environ[edition.dos]), MEMORY_GOAL)
 
-    def test_with_28_kb_free_the_run_writes_the_screen(self):
+    def test_with_27_kb_free_the_run_writes_the_screen(self):
         for run in self.runs[:2]:
             with self.subTest(run.name):
                 piped, display = self.linux[run.name]
