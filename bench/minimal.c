@@ -6,8 +6,10 @@
  * directory, the last listing kept for the next name), composes the very same
  * report and screen bytes from constant lines and glyph rows, and replaces
  * the screen as the editions do: every path walked from open directories
- * without following links, the screen looked at and opened in its directory
- * and checked to be the file looked at, the display directory listed once
+ * without following links, each directory's owner looked at (a walk that
+ * enters one user's directory stays among that user's), the screen looked
+ * at in its directory with O_PATH and opened through /proc/self/fd once it
+ * is checked to be the file looked at, the display directory listed once
  * for a killed run's temporaries, the interrupts held, an unnamed temporary
  * given the old mode with fchmod, linked under a short name and renamed over
  * it, all in the display directory.
@@ -133,6 +135,10 @@ static int listing_of = -1; /* the directory listed */
 static char known_formed[PATH_BYTES];
 static size_t known_formed_length;
 static int known_directory = -1;
+/* The user other than root whose directory the walk entered, or -1; and
+ * the owner of the directory it stands in. */
+static long walk_user = -1, known_user = -1;
+static uid_t directory_owner, known_owner;
 
 static int lower(int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
@@ -198,8 +204,12 @@ static int walk(const char* formed, const char** leaf, size_t* leaf_length) {
       memcmp(formed, known_formed, known_formed_length) == 0) {
     start = known_formed_length;
     dir = known_directory;
+    walk_user = known_user;
+    directory_owner = known_owner;
   } else {
     dir = is_separator(formed[0]) ? open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : AT_FDCWD;
+    walk_user = -1;
+    directory_owner = 0;
   }
   for (;;) {
     while (start < formed_length && is_separator(formed[start])) ++start;
@@ -212,6 +222,17 @@ static int walk(const char* formed, const char** leaf, size_t* leaf_length) {
     }
     dir = open_in(dir, formed + start, end - start, O_PATH | O_DIRECTORY, name);
     if (dir < 0) return -1;
+    {
+      struct stat status;
+      if (fstat(dir, &status) != 0) return -1;
+      if (status.st_uid != 0) {
+        if (walk_user != -1 && walk_user != (long)status.st_uid) return -1;
+        walk_user = (long)status.st_uid;
+      }
+      directory_owner = status.st_uid;
+    }
+    known_user = walk_user;
+    known_owner = directory_owner;
     memcpy(known_formed, formed, end);
     known_formed_length = end;
     known_directory = dir;
@@ -474,11 +495,13 @@ int main(void) {
   length = compose_screen(number, (size_t)digits,
                           value_length[2] == 1 && values[2][0] == 'A');
   /* The screen is looked at in the display directory without following a
-   * link, then opened there and checked to be that file. The directory is
+   * link, then opened there with O_PATH, checked to be that file and opened
+   * for writing through /proc/self/fd. The directory is
    * listed once for temporaries that killed runs left, then the copy is made
    * unnamed with the interrupts held, and linked under a short name just
    * before the rename, all in that directory. */
   directory = walk(display_path, &leaf, &leaf_length);
+  if (walk_user != -1 && (long)directory_owner != walk_user) directory = -1;
   exists = 0;
   if (directory != -1 && leaf_length <= NAME_MAX) {
     memcpy(disk, leaf, leaf_length);
@@ -489,10 +512,16 @@ int main(void) {
   }
   if (exists) {
     struct stat opened;
-    target = S_ISREG(old.st_mode) ? openat(directory, disk, O_RDWR | O_NOFOLLOW | O_NONBLOCK) : -1;
-    if (target < 0 || fstat(target, &opened) != 0 || opened.st_ino != old.st_ino ||
-        opened.st_dev != old.st_dev)
-      directory = -1;
+    char reopened[32];
+    const int found = S_ISREG(old.st_mode) ? openat(directory, disk, O_PATH | O_NOFOLLOW) : -1;
+    target = -1;
+    if (found >= 0 && fstat(found, &opened) == 0 && opened.st_ino == old.st_ino &&
+        opened.st_dev == old.st_dev) {
+      snprintf(reopened, sizeof reopened, "/proc/self/fd/%d", found);
+      target = open(reopened, O_RDWR | O_NONBLOCK);
+    }
+    if (found >= 0) close(found);
+    if (target < 0) directory = -1;
   }
   if (directory != -1) {
     int entries = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

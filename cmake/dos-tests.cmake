@@ -4,9 +4,9 @@
 # tests/dos/dosbox_x.cjs), with SCRDUMP.EXE, its helper that saves the text
 # screen after a run, checks of the DOS code that a run of an edition
 # cannot show: ARENA.EXE (the runtime's heap), BREAK.EXE (the Ctrl-C hold),
-# GUARDS.EXE (the start-up guards) and FILES.EXE (temporaries and inputs),
-# and LOWMEM.EXE, which runs an edition with little memory free (in DOSBox
-# 0.74). The Linux editions it compares with are built in a tree of their
+# GUARDS.EXE (the start-up guards), FILES.EXE (temporaries and inputs) and
+# WRITES.EXE (a new screen renamed, a floppy's free space), and LOWMEM.EXE,
+# which runs an edition with little memory free (in DOSBox 0.74). The Linux editions it compares with are built in a tree of their
 # own, with the host's compiler.
 option(BUILD_TESTING "Build the DOSBox suite's helpers and register the suite" ON)
 if(NOT BUILD_TESTING)
@@ -28,9 +28,11 @@ add_dos_helper(break_check tests/dos/break_check.cpp BREAK)
 add_dos_helper(guards_check tests/dos/guards_check.cpp GUARDS)
 add_dos_helper(files_check tests/dos/files_check.cpp FILES)
 add_dos_helper(low_memory tests/dos/low_memory.cpp LOWMEM)
+add_dos_helper(write_check tests/dos/write_check.cpp WRITES)
 target_link_libraries(break_check PRIVATE vorlux_platform)
 target_link_libraries(guards_check PRIVATE vorlux_platform)
 target_link_libraries(files_check PRIVATE vorlux_platform)
+target_link_libraries(write_check PRIVATE vorlux_platform)
 
 find_program(DOSBOX dosbox REQUIRED)
 find_program(NODE node REQUIRED)
@@ -57,6 +59,7 @@ set(suite_environment
   "GUARDS_EXE=$<TARGET_FILE:guards_check>"
   "FILES_EXE=$<TARGET_FILE:files_check>"
   "LOWMEM_EXE=$<TARGET_FILE:low_memory>"
+  "WRITES_EXE=$<TARGET_FILE:write_check>"
   "VORLUX=${linux_tree}/vorlux"
   "LUX_511=${linux_tree}/lux-511"
   "CONFIG_VALUE_LIMIT=${dos_config_value_limit}"
@@ -64,8 +67,9 @@ set(suite_environment
 # -B: no bytecode of tests/support left in the source tree.
 add_test(NAME dosbox_end_to_end
          COMMAND ${SYSTEM_PYTHON3} -B ${PROJECT_SOURCE_DIR}/tests/dos_test.py DosBoxTest
-                 MemoryNeedTest)
+                 DosBoxFullFloppyTest MemoryNeedTest StartUpTest)
 add_test(NAME dosboxx_end_to_end
-         COMMAND ${SYSTEM_PYTHON3} -B ${PROJECT_SOURCE_DIR}/tests/dos_test.py DosBoxXTest)
+         COMMAND ${SYSTEM_PYTHON3} -B ${PROJECT_SOURCE_DIR}/tests/dos_test.py DosBoxXTest
+                 DosBoxXFullFloppyTest)
 set_tests_properties(dosbox_end_to_end dosboxx_end_to_end PROPERTIES ENVIRONMENT
                      "${suite_environment}")

@@ -30,7 +30,7 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(dos_flags "-m16 -march=i386 -mgeneral-regs-only -mregparm=3 -mpreferred-stack-boundary=2 \
 -ffreestanding -fno-pic -fno-pie -fno-stack-protector -fcf-protection=none \
 -fno-asynchronous-unwind-tables -fomit-frame-pointer -ffunction-sections -fdata-sections \
--mrtd -malign-data=abi -fno-partial-inlining --param=max-inline-insns-size=10 --param=min-pagesize=0 \
+-mrtd -malign-data=abi -fno-partial-inlining --param=max-inline-insns-size=10 \
 -Wa,--fatal-warnings")
 set(CMAKE_C_FLAGS_INIT "${dos_flags}")
 set(CMAKE_CXX_FLAGS_INIT

@@ -106,6 +106,9 @@ class Case:
     linux_file_size_limit: int = -1
     # The host is on drive A:, a full floppy image, in this directory.
     floppy_host: str = None
+    # Lines (CR LF) already on the screen when the run starts there, so that
+    # its output reaches the last row and scrolls.
+    screen_before: bytes = b""
 
 
 def config_value_limit():
@@ -287,8 +290,12 @@ CASES = [
     Case("C18", VORLUX, left_temporaries),
     Case("C19", VORLUX, full_disk_new_screen, linux_display="A:/NEWHOST/DISPLAY/NUMBER.BBS",
          dos_display=None, linux_file_size_limit=100, floppy_host="NEWHOST"),
+    Case("C20", VORLUX, lambda root, dos: standard_host(root),
+         screen_before=b"".join(b"line %d\r\n" % n for n in range(1, 21))),
     *UNHOLDABLE_SCREEN_CASES,
 ]
+# What a case with lines before it types on the screen first.
+SCREEN_BEFORE = "BEFORE.TXT"
 LEFT_TEMPORARIES = "C18"
 # What C18 must keep: the temporary being written, and the one from tomorrow.
 KEPT_TEMPORARIES = ["VLX00002.TMP", "VLX00003.TMP"]
@@ -386,7 +393,10 @@ def dos_batch(cases):
         # `if errorlevel N echo x > F` would empty F even when false.
         lines += ["if errorlevel 1 goto E" + case.name, "echo 0 > EL.TXT",
                   "goto S" + case.name, ":E" + case.name, "echo 1 > EL.TXT",
-                  ":S" + case.name, "cls", f"\\{case.edition.exe}", "\\SCRDUMP.EXE"]
+                  ":S" + case.name, "cls"]
+        if case.screen_before:
+            lines.append("type " + SCREEN_BEFORE)
+        lines += [f"\\{case.edition.exe}", "\\SCRDUMP.EXE"]
     # The questions a sysop asks by hand; "/?" as DOS's own commands take it.
     lines += ["cd \\HELP", "\\VORLUX.EXE /? > Q.TXT", "if errorlevel 1 goto EHELP",
               "echo 0 > EL.TXT", "goto SHELP", ":EHELP", "echo 1 > EL.TXT", ":SHELP",
@@ -630,6 +640,8 @@ class EditionChecks:
             dos_dir = os.path.join(cls.drive_c, case.name)
             os.makedirs(dos_dir)
             case.lay_out(dos_dir, True)
+            if case.screen_before:
+                write(dos_dir, SCREEN_BEFORE, case.screen_before)
             cls.laid_out[case.name] = files_under(dos_dir)
             if case.floppy_host and not cls.floppy:
                 cls.floppy = os.path.join(cls.home, "floppy.img")
@@ -664,7 +676,8 @@ class EditionChecks:
     def test_screen(self):
         for case in CASES:
             with self.subTest(case.name):
-                expected = dos_screen(self.linux[case.name][2])
+                expected = dos_screen(case.screen_before.replace(CRLF, b"\n") +
+                                      self.linux[case.name][2])
                 screen = self.dos_file(case, "SCREEN.DAT")
                 self.assertIsNotNone(screen, "SCRDUMP.EXE saved no screen")
                 for row in range(25):
@@ -782,7 +795,7 @@ class EditionChecks:
 
     def test_the_heap_reuses_memory_and_ends_clearly_when_it_runs_out(self):
         arena = os.path.join(self.drive_c, "ARENA")
-        self.assertEqual(read_file(arena, "OUT.TXT"), b"reused\r\n")
+        self.assertEqual(read_file(arena, "OUT.TXT"), b"kept apart\r\nreused\r\n")
         self.assertEqual(read_file(arena, "EL.TXT"), b"255\r\n")
         screen = read_file(arena, "SCREEN.DAT")
         self.assertEqual(bytes(screen[0:160:2]).rstrip(), b"Not enough memory")
@@ -806,10 +819,164 @@ class DosBoxXTest(EditionChecks, UnholdableScreenNameChecks, unittest.TestCase):
 
 
 # ---------------------------------------------------------------------------
+# A full 1.44 MB floppy, where DOSBox reports writes that the disk did not
+# keep: one session per emulator, with the floppy as drive A:, which has not
+# one byte free. Its directories hold 16 entries in their one cluster.
+
+@dataclasses.dataclass(frozen=True)
+class FullFloppyHost:
+    name: str  # the host's directory on A:, and the case's on C:
+    old: bytes  # the old screen, or None
+    # DISPLAY's cluster is full, so that no temporary can be made there;
+    # otherwise a temporary is made, and the disk cannot keep it.
+    display_full: bool
+
+
+FULL_FLOPPY_HOSTS = [
+    FullFloppyHost("LONGOLD", OLD_SCREEN, True),
+    FullFloppyHost("NOOLD", None, True),
+    FullFloppyHost("ROOMY", None, False),
+]
+DIRECTORY_ENTRIES = 16  # in a 512-byte cluster, "." and ".." among them
+
+
+def mtools(*arguments):
+    return subprocess.run(list(arguments), check=True, capture_output=True,
+                          env=dict(os.environ, MTOOLS_SKIP_CHECK="1")).stdout
+
+
+def free_bytes(image):
+    listing = mtools("mdir", "-i", image, "::")
+    return int(re.search(rb"([\d ]+) bytes free", listing).group(1).replace(b" ", b""))
+
+
+def filler_names(host):
+    """The files beside the screen in `host`'s DISPLAY."""
+    taken = 2 + (host.old is not None)
+    return [b"FILL%02d.TXT" % i for i in range(DIRECTORY_ENTRIES - taken if host.display_full
+                                               else 2)]
+
+
+def full_floppy_image(path, scratch):
+    mtools("mformat", "-i", path, "-f", "1440", "-C", "::")
+    os.makedirs(scratch)
+    write(scratch, "SYSDAT1.DAT", host_record(1233))
+    write(scratch, "NUMBER.BBS", OLD_SCREEN)
+    write(scratch, "FILL.TXT", b"x")
+    for host in FULL_FLOPPY_HOSTS:
+        mtools("mmd", "-i", path, f"::{host.name}", f"::{host.name}/DISPLAY")
+        mtools("mcopy", "-i", path, os.path.join(scratch, "SYSDAT1.DAT"), f"::{host.name}/SYSDAT1.DAT")
+        if host.old:
+            mtools("mcopy", "-i", path, os.path.join(scratch, "NUMBER.BBS"),
+                   f"::{host.name}/DISPLAY/NUMBER.BBS")
+        for name in filler_names(host):
+            mtools("mcopy", "-i", path, os.path.join(scratch, "FILL.TXT"),
+                   f"::{host.name}/DISPLAY/{name.decode()}")
+    # Two clusters that WRITES.EXE frees before it asks what is free.
+    write(scratch, "SPARE.BIN", b"\0" * 1024)
+    mtools("mcopy", "-i", path, os.path.join(scratch, "SPARE.BIN"), "::SPARE.BIN")
+    write(scratch, "FILLER.BIN", b"\0" * free_bytes(path))
+    mtools("mcopy", "-i", path, os.path.join(scratch, "FILLER.BIN"), "::FILLER.BIN")
+    assert free_bytes(path) == 0
+
+
+class FullFloppyChecks:
+    """A full floppy, in the emulator in `emulator`: a run says DONE only
+    when the disk holds the exact screen, and FAILED leaves the old one
+    whole and no new entry; and WRITES.EXE's checks of the replacement."""
+    emulator = None
+    emulator_variables = ()
+
+    @classmethod
+    def setUpClass(cls):
+        for variable in cls.emulator_variables + ("VORLUX_EXE", "WRITES_EXE", "VORLUX"):
+            if not os.environ.get(variable):
+                raise unittest.SkipTest(f"{variable} is not set: run this through CTest")
+        cls.scratch = tempfile.mkdtemp(prefix="vorlux-floppy-")
+        os.chmod(cls.scratch, 0o755)
+        home = os.path.join(cls.scratch, "dosbox")
+        cls.drive_c = os.path.join(home, "c")
+        os.makedirs(cls.drive_c)
+        for variable in ("VORLUX_EXE", "WRITES_EXE"):
+            shutil.copy(os.environ[variable], cls.drive_c)
+        linux_dir = os.path.join(cls.scratch, "linux")
+        standard_host(linux_dir, old=None)
+        run_linux_piped(Case("linux", VORLUX, None), linux_dir)
+        cls.new_screen = read_file(linux_dir, "ZELDOR/DISPLAY/NUMBER.BBS")
+        lines = ["@echo off"]
+        for host in FULL_FLOPPY_HOSTS:
+            write(cls.drive_c, host.name + "/VORLUX.CFG",
+                  config_lines(b"a:\\" + host.name.encode(), b"number", b"A"))
+            lines += [f"cd \\{host.name}", "\\VORLUX.EXE > OUT.TXT"]
+        os.makedirs(os.path.join(cls.drive_c, "WRITES"))
+        lines += ["cd \\WRITES", "\\WRITES.EXE > OUT.TXT", "echo " + SESSION_END]
+        with open(os.path.join(cls.drive_c, "SUITE.BAT"), "w", newline="") as file:
+            file.write("".join(line + "\r\n" for line in lines))
+        cls.floppy = os.path.join(home, "full.img")
+        full_floppy_image(cls.floppy, os.path.join(cls.scratch, "floppy"))
+        cls.emulator.run(cls.drive_c, cls.floppy, home)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def report(self, host):
+        return read_file(os.path.join(self.drive_c, host.name), "OUT.TXT")
+
+    def display_entries(self, host):
+        return floppy_entries(self.floppy, host.name + "/DISPLAY")
+
+    def test_a_longer_old_screen_is_the_new_one_exactly_or_kept_whole(self):
+        host = FULL_FLOPPY_HOSTS[0]
+        report = self.report(host)
+        screen = floppy_file(self.floppy, host.name + "/DISPLAY/NUMBER.BBS")
+        if b" - DONE " in report:
+            self.assertEqual(screen, self.new_screen)
+        else:
+            self.assertIn(b" - FAILED", report)
+            self.assertEqual(screen, OLD_SCREEN)
+        self.assertEqual(self.display_entries(host), sorted(filler_names(host) + [b"NUMBER.BBS"]))
+
+    def test_with_no_old_screen_the_run_fails_and_makes_no_entry(self):
+        for host in FULL_FLOPPY_HOSTS[1:]:
+            with self.subTest(host.name):
+                self.assertIn(b" - FAILED", self.report(host))
+                self.assertEqual(self.display_entries(host), filler_names(host))
+
+    def test_a_missing_screen_is_renamed_into_place(self):
+        directory = os.path.join(self.drive_c, "WRITES")
+        self.assertEqual(read_file(directory, "OUT.TXT").splitlines()[0], b"NEW.BBS: renamed")
+        self.assertEqual(read_file(directory, "NEW.BBS"), b"new screen\r\n")
+
+    def test_a_temporary_the_disk_did_not_keep_replaces_nothing(self):
+        directory = os.path.join(self.drive_c, "WRITES")
+        self.assertEqual(read_file(directory, "OUT.TXT").splitlines()[2], b"LIAR.BBS: failed")
+        self.assertEqual(read_file(directory, "LIAR.BBS"), b"old screen\r\n")
+        self.assertEqual(sorted(files_under(directory)), ["LIAR.BBS", "NEW.BBS", "OUT.TXT"])
+
+    def test_the_free_space_is_the_floppys(self):
+        said = read_file(os.path.join(self.drive_c, "WRITES"), "OUT.TXT").splitlines()[1]
+        self.assertEqual(said, b"A: %d bytes free" % free_bytes(self.floppy))
+
+
+class DosBoxFullFloppyTest(FullFloppyChecks, unittest.TestCase):
+    emulator = DosBox
+    emulator_variables = ("DOSBOX",)
+
+
+class DosBoxXFullFloppyTest(FullFloppyChecks, unittest.TestCase):
+    emulator = DosBoxX
+    emulator_variables = ("NODE", "DOSBOX_X_DRIVER")
+
+
+# ---------------------------------------------------------------------------
 # The editions' memory need: each run in its own DOSBox session's directory
 # by LOWMEM.EXE, which leaves only so much conventional memory free.
 
-MEMORY_GOAL = 32 * 1024  # what a host that shells out may leave free
+MEMORY_GOAL = 26 * 1024  # what each edition may ask DOS for
+# What a host that shells out may leave free: the request, and room for
+# the environment's copy, which DOS takes from the same free memory.
+FREE_GOAL = 27 * 1024
 DISK_GOAL = 16 * 1024  # each EXE's size on disk
 FILL = 0xA5  # LOWMEM.EXE's pattern in the free block
 
@@ -855,8 +1022,8 @@ class LowMemoryRun:
 
 
 class MemoryNeedTest(unittest.TestCase):
-    """Each edition is at most 16 KB on disk and asks DOS for at most 32 KB,
-    and with only 32 KB free a run on the sample host writes the screen the
+    """Each edition is at most 16 KB on disk and asks DOS for at most 26 KB,
+    and with only 27 KB free a run on the sample host writes the screen the
     Linux edition writes; with less than it asks for, DOS refuses to start
     it. The stack stays within what the linker gave it less its margin."""
 
@@ -874,8 +1041,8 @@ class MemoryNeedTest(unittest.TestCase):
         for variable in ("VORLUX_EXE", "LUX_511_EXE", "LOWMEM_EXE"):
             shutil.copy(os.environ[variable], cls.drive_c)
         too_little = memory_request(os.environ["VORLUX_EXE"]) // 1024
-        cls.runs = [LowMemoryRun("M01", VORLUX, MEMORY_GOAL // 1024),
-                    LowMemoryRun("M02", LUX_511, MEMORY_GOAL // 1024),
+        cls.runs = [LowMemoryRun("M01", VORLUX, FREE_GOAL // 1024),
+                    LowMemoryRun("M02", LUX_511, FREE_GOAL // 1024),
                     LowMemoryRun("M03", VORLUX, too_little)]
         cls.linux = {}
         lines = ["@echo off"]
@@ -903,12 +1070,12 @@ class MemoryNeedTest(unittest.TestCase):
             with self.subTest(edition.exe):
                 self.assertLessEqual(os.path.getsize(os.environ[edition.dos]), DISK_GOAL)
 
-    def test_each_edition_asks_for_at_most_32_kb(self):
+    def test_each_edition_asks_for_at_most_26_kb(self):
         for edition in (VORLUX, LUX_511):
             with self.subTest(edition.exe):
                 self.assertLessEqual(memory_request(os.environ[edition.dos]), MEMORY_GOAL)
 
-    def test_with_32_kb_free_the_run_writes_the_screen(self):
+    def test_with_27_kb_free_the_run_writes_the_screen(self):
         for run in self.runs[:2]:
             with self.subTest(run.name):
                 piped, display = self.linux[run.name]
@@ -937,6 +1104,70 @@ class MemoryNeedTest(unittest.TestCase):
                 # Some of the stack was used, so the fill and the layout agree.
                 self.assertGreater(depth, 1024)
                 self.assertLessEqual(depth, limit, "raise stack_depth in runtime/dos/exe.ld")
+
+
+# ---------------------------------------------------------------------------
+# Start-up as DOS hands it over, run by LOWMEM.EXE in DOSBox 0.74: a header
+# whose minimum allocation is less than the program needs, and a command
+# tail from its first byte on.
+
+SHORT_EXE = "SHORT.EXE"
+
+
+def with_minimum_allocation(exe, paragraphs):
+    """The bytes of `exe` with its MZ header's minimum allocation lowered."""
+    with open(exe, "rb") as file:
+        image = bytearray(file.read())
+    struct.pack_into("<H", image, 10, paragraphs)
+    return bytes(image)
+
+
+class StartUpTest(unittest.TestCase):
+    """A program that DOS starts with less memory than it needs (its header
+    says less) stops with "Not enough memory" before it touches anything,
+    and "VORLUX/?", whose tail has no blank before "/?", asks for the help."""
+
+    @classmethod
+    def setUpClass(cls):
+        for variable in ("DOSBOX", "VORLUX_EXE", "LOWMEM_EXE"):
+            if not os.environ.get(variable):
+                raise unittest.SkipTest(f"{variable} is not set: run this through CTest")
+        cls.scratch = tempfile.mkdtemp(prefix="vorlux-start-")
+        os.chmod(cls.scratch, 0o755)
+        home = os.path.join(cls.scratch, "dosbox")
+        cls.drive_c = os.path.join(home, "c")
+        os.makedirs(cls.drive_c)
+        for variable in ("VORLUX_EXE", "LOWMEM_EXE"):
+            shutil.copy(os.environ[variable], cls.drive_c)
+        # DOS gives it what is free, which is less than the image, bss and
+        # stack: only the start-up code's own check can stop it.
+        write(cls.drive_c, SHORT_EXE, with_minimum_allocation(os.environ["VORLUX_EXE"], 0))
+        too_little = memory_request(os.environ["VORLUX_EXE"]) // 1024 - 1
+        standard_host(os.path.join(cls.drive_c, "SHORT"))
+        os.makedirs(os.path.join(cls.drive_c, "TAIL"))
+        lines = ["@echo off",
+                 "cd \\SHORT", f"\\LOWMEM.EXE {too_little} \\{SHORT_EXE} > OUT.TXT",
+                 "cd \\TAIL", f"\\LOWMEM.EXE {FREE_GOAL // 1024} \\VORLUX.EXE /? > OUT.TXT",
+                 "\\VORLUX.EXE --help > HELP.TXT"]
+        with open(os.path.join(cls.drive_c, "SUITE.BAT"), "w", newline="") as file:
+            file.write("".join(line + "\r\n" for line in lines))
+        DosBox.run(cls.drive_c, None, home)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def test_too_little_memory_for_what_the_program_needs_ends_it_first(self):
+        directory = os.path.join(self.drive_c, "SHORT")
+        report = read_file(directory, "OUT.TXT")
+        self.assertTrue(report.endswith(b"\r\nNot enough memory\r\nexit 255\r\n"), report)
+        self.assertEqual(read_file(directory, "ZELDOR/DISPLAY/NUMBER.BBS"), OLD_SCREEN)
+
+    def test_a_tail_with_no_blank_before_its_first_word_is_read(self):
+        directory = os.path.join(self.drive_c, "TAIL")
+        help_text = read_file(directory, "HELP.TXT")
+        self.assertIn(b"Usage: VORLUX", help_text)
+        self.assertTrue(read_file(directory, "OUT.TXT").endswith(b"\r\n" + help_text + b"exit 0\r\n"))
 
 
 if __name__ == "__main__":

@@ -30,9 +30,8 @@ import unittest
 
 from support.end_to_end import (
     DISPLAY_FILE, EDITIONS, LUX_511, NODE_A, NODE_B, NODE_C, NODES, RUNNER, TEMPORARY_NAME,
-    TIMEOUT, VORLUX, WINDOWS, NodeHostCase, as_node, command, display_entries, expected_console,
-    expected_display, host_data_missing, host_record, lay_out, owner_group_mode, read, run_piped,
-    two_host_record)
+    TIMEOUT, VORLUX, WINDOWS, NodeHostCase, as_node, command, display_entries, expected_console, expected_display, host_data_missing, host_record, lay_out,
+    owner_group_mode, read, run_piped, two_host_record)
 
 # The nodes cannot reach an interpreter under root's home, where one may be.
 NODE_PYTHON = shutil.which("python3", path="/usr/bin:/bin") or sys.executable
@@ -80,11 +79,30 @@ def lay_out_secret(root):
     return os.path.join(root, SECRET)
 
 
+HARD_LINK_GUARD = "/proc/sys/fs/protected_hardlinks"
+
+
 class HostileNodeCase(NodeHostCase):
     def setUp(self):
         if WINDOWS or RUNNER or not sys.platform.startswith("linux"):
             self.skipTest("POSIX users and file types of the Linux build")
         self.needs_root()
+
+    def without_hard_link_guard(self, step):
+        """Does `step` while the kernel lets anyone link any file, and then
+        puts the guard back: it is the whole machine's."""
+        try:
+            with open(HARD_LINK_GUARD) as file:
+                before = file.read()
+            with open(HARD_LINK_GUARD, "w") as file:
+                file.write("0")
+        except OSError as error:
+            self.skipTest(f"{HARD_LINK_GUARD} cannot be turned off here: {error}")
+        try:
+            return step()
+        finally:
+            with open(HARD_LINK_GUARD, "w") as file:
+                file.write(before)
 
     def outcomes(self, edition, host, caller=b"42"):
         """The console of a run that wrote the screen, and of one that could not."""
@@ -143,25 +161,15 @@ class NotTheScreenTest(HostileNodeCase):
                 self.assertGreater(int(swapped), runs, "the names were not swapped")
 
     def test_root_only_file_linked_where_the_kernel_lets_anyone_link(self):
-        guard = "/proc/sys/fs/protected_hardlinks"
-        try:
-            with open(guard) as file:
-                before = file.read()
-            with open(guard, "w") as file:
-                file.write("0")
-        except OSError as error:
-            self.skipTest(f"{guard} cannot be turned off here: {error}")
-        # The guard is the whole machine's: it stays off for this one run only.
-        try:
-            root = self.scratch()
-            host = self.node_host(root, VORLUX)
-            secret = lay_out_secret(root)
+        root = self.scratch()
+        host = self.node_host(root, VORLUX)
+        secret = lay_out_secret(root)
+
+        def link_and_run():
             node_does("import os, sys; os.link(sys.argv[1], sys.argv[2])", secret,
                       os.path.join(root, DISPLAY_FILE))
-            stdout = self.launch(VORLUX, root)
-        finally:
-            with open(guard, "w") as file:
-                file.write(before)
+            return self.launch(VORLUX, root)
+        stdout = self.without_hard_link_guard(link_and_run)
         self.assertEqual(stdout, self.outcomes(VORLUX, host)[1])
         self.assertEqual(read(root, SECRET), SECRET_CONTENT)
 
@@ -206,18 +214,22 @@ class NotTheScreenTest(HostileNodeCase):
 
 
 # ---------------------------------------------------------------------------
-# A symbolic link is followed only when it belongs to the running user or to
-# the owner of the directory it is in, wherever it is on the path.
+# A symbolic link is followed, wherever it is on the path, only when nobody
+# but its owner could have placed it (its directory writable by its owner
+# alone, or sticky), and its owner is the running user, root or that
+# directory's owner; from a directory of a user other than root, the walk
+# goes on among that user's files only.
 
 class StrangerLinkTest(HostileNodeCase):
 
-    def host_with_link(self, root, link_name, target, link_owner, host_owner):
-        """ZELDOR, of `host_owner`'s and writable by the nodes' group, with
-        the entry `link_name` a symbolic link of `link_owner`'s."""
+    def host_with_link(self, root, link_name, target, link_owner, host_owner, host_mode):
+        """ZELDOR, of `host_owner`'s in the nodes' group with what is in it,
+        and the entry `link_name` a symbolic link of `link_owner`'s."""
         host = self.node_host(root, VORLUX)
         zeldor = os.path.join(root, "ZELDOR")
-        os.chown(zeldor, host_owner, NODES)
-        os.chmod(zeldor, 0o775)
+        for entry in ("", "SYSDAT1.DAT", "DISPLAY"):
+            os.chown(os.path.join(zeldor, entry), host_owner, NODES)
+        os.chmod(zeldor, host_mode)
         link = os.path.join(zeldor, link_name)
         shutil.rmtree(link) if os.path.isdir(link) else os.remove(link)
         os.symlink(target, link)
@@ -225,15 +237,18 @@ class StrangerLinkTest(HostileNodeCase):
         return host
 
     def test_display_as_a_link(self):
-        # (name, link owner, host directory owner, the target directory's
-        #  owner, who runs, written)
+        # (name, link owner, host directory owner and mode, the target
+        #  directory's owner, who runs, written)
         cases = (
-            ("a node's link, root runs", NODE_A, 0, 0, None, False),
-            ("root's own link", 0, 0, 0, None, True),
-            ("the host's owner's link", SYSOP, SYSOP, 0, None, True),
-            ("a node's own link, the node runs", NODE_A, 0, NODE_A, NODE_A, True),
+            ("a node's link, root runs", NODE_A, 0, 0o755, 0, None, False),
+            ("root's own link", 0, 0, 0o755, 0, None, True),
+            ("root's own link where the nodes may move it", 0, 0, 0o775, 0, None, False),
+            ("root's own link in a sticky directory", 0, 0, 0o1775, 0, None, True),
+            ("the host's owner's link", SYSOP, SYSOP, 0o755, SYSOP, None, True),
+            ("the host's owner's link to root's directory", SYSOP, SYSOP, 0o755, 0, None, False),
+            ("a node's own link, the node runs", NODE_A, 0, 0o755, NODE_A, NODE_A, True),
         )
-        for name, link_owner, host_owner, target_owner, runner, written in cases:
+        for name, link_owner, host_owner, host_mode, target_owner, runner, written in cases:
             with self.subTest(case=name):
                 root = self.scratch()
                 # The target: a directory of its owner's alone, with an old
@@ -244,29 +259,39 @@ class StrangerLinkTest(HostileNodeCase):
                     os.chown(os.path.join(private, entry), target_owner, target_owner)
                 os.chmod(private, 0o700)
                 make_old(os.path.join(private, "VLX0A1B2.TMP"))
-                host = self.host_with_link(root, "DISPLAY", "../PRIVATE", link_owner, host_owner)
+                host = self.host_with_link(root, "DISPLAY", "../PRIVATE", link_owner, host_owner,
+                                           host_mode)
                 may_write = ["PRIVATE/NUMBER.BBS", "PRIVATE/VLX0A1B2.TMP"] if written else []
                 stdout = self.launch(VORLUX, root, may_write=may_write,
                                      prefix=as_node(runner) if runner else ())
                 self.assertEqual(stdout, self.outcomes(VORLUX, host)[0 if written else 1])
+                # The sweep removes the runner's own temporary only.
+                swept = written and target_owner == (runner or 0)
                 self.assertEqual(sorted(os.listdir(private)),
-                                 ["NUMBER.BBS", "OLD.BBS"] if written
-                                 else ["OLD.BBS", "VLX0A1B2.TMP"])
+                                 ["NUMBER.BBS"] * written + ["OLD.BBS"]
+                                 + ["VLX0A1B2.TMP"] * (not swept))
 
     def test_host_data_as_a_link(self):
-        # (name, link owner, host directory owner, read)
+        # (name, link owner, host directory owner and mode, the file's
+        #  owner, read)
         cases = (
-            ("a node's link to root's file", NODE_A, 0, False),
-            ("root's own link", 0, 0, True),
-            ("the host's owner's link", SYSOP, SYSOP, True),
+            ("a node's link to root's file", NODE_A, 0, 0o755, 0, False),
+            ("root's own link", 0, 0, 0o755, 0, True),
+            ("root's own link where the nodes may move it", 0, 0, 0o775, 0, False),
+            ("the host's owner's link to her own file", SYSOP, SYSOP, 0o755, SYSOP, True),
+            ("the host's owner's link to root's file", SYSOP, SYSOP, 0o755, 0, False),
         )
-        for name, link_owner, host_owner, followed in cases:
+        for name, link_owner, host_owner, host_mode, file_owner, followed in cases:
             with self.subTest(case=name):
                 root = self.scratch()
                 secret = lay_out_secret(root)
                 with open(secret, "wb") as file:
                     file.write(host_record(VORLUX, 1233))
-                host = self.host_with_link(root, "SYSDAT1.DAT", secret, link_owner, host_owner)
+                if file_owner:
+                    os.chown(os.path.join(root, "etc"), file_owner, file_owner)
+                    os.chown(secret, file_owner, file_owner)
+                host = self.host_with_link(root, "SYSDAT1.DAT", secret, link_owner, host_owner,
+                                           host_mode)
                 stdout = self.launch(VORLUX, root, may_write=[DISPLAY_FILE] if followed else [])
                 if followed:
                     self.assertEqual(stdout, self.outcomes(VORLUX, host, b"1234")[0])
@@ -274,6 +299,156 @@ class StrangerLinkTest(HostileNodeCase):
                 else:
                     self.assertEqual(stdout, expected_console(
                         VORLUX, message=host_data_missing(host)))
+
+
+# ---------------------------------------------------------------------------
+# A link that a node could have placed or moved, or one that leads through a
+# node's files, steers no root run. The host is the sysop's: ZELDOR
+# sysop:nodes 0755 with SYSDAT1.DAT 0664, and DISPLAY sysop:nodes 2775, which
+# every node may write.
+
+MOTD = os.path.join("shared", "MOTD.TXT")  # the sysop's, which no node may write
+MOTD_CONTENT = b"the sysop's message of the day\r\n"
+
+
+class LinkTrustTest(HostileNodeCase):
+
+    def sysop_host(self, root, display_mode=0o2775):
+        host = self.node_host(root, VORLUX, display_mode=display_mode)
+        lay_out(root, {MOTD: MOTD_CONTENT})
+        for entry in ("ZELDOR", "ZELDOR/SYSDAT1.DAT", "ZELDOR/DISPLAY", "shared", MOTD):
+            os.chown(os.path.join(root, entry), SYSOP, NODES)
+        os.chmod(os.path.join(root, "ZELDOR", "SYSDAT1.DAT"), 0o664)
+        return host
+
+    def sysops_link(self, root, target, relative):
+        path = os.path.join(root, relative)
+        os.symlink(target, path)
+        os.lchown(path, SYSOP, NODES)
+
+    def her_directory_for_the_sysops(self, root, secret):
+        """The screen is the sysop's link to ansi/NUMBER.BBS; the node puts
+        her own ansi/ in the place of the sysop's, with a link to `secret`."""
+        ansi = os.path.join(root, "ZELDOR", "DISPLAY", "ansi")
+        os.mkdir(ansi)
+        os.chown(ansi, SYSOP, NODES)
+        self.sysops_link(root, "ansi/NUMBER.BBS", DISPLAY_FILE)
+        node_does("import os, sys\n"
+                  "ansi, secret = sys.argv[1:]\n"
+                  "os.rename(ansi, ansi + '.OLD')\n"
+                  "os.mkdir(ansi)\n"
+                  "os.symlink(secret, os.path.join(ansi, 'NUMBER.BBS'))\n", ansi, secret)
+
+    def test_what_a_node_makes_of_trusted_links(self):
+        display = lambda root, *parts: os.path.join(root, "ZELDOR", "DISPLAY", *parts)
+
+        def renamed_link(root):
+            self.sysops_link(root, os.path.join(root, MOTD), "ZELDOR/DISPLAY/MOTD.BBS")
+            node_does("import os, sys; os.rename(sys.argv[1], sys.argv[2])",
+                      display(root, "MOTD.BBS"), display(root, "NUMBER.BBS"))
+
+        def her_directory_in_a_sticky_display(root, secret):
+            # She made ansi/ before the sysop linked to it.
+            node_does("import os, sys\n"
+                      "ansi, secret = sys.argv[1:]\n"
+                      "os.mkdir(ansi)\n"
+                      "os.symlink(secret, os.path.join(ansi, 'NUMBER.BBS'))\n",
+                      display(root, "ansi"), secret)
+            self.sysops_link(root, "ansi/NUMBER.BBS", DISPLAY_FILE)
+
+        def hard_linked_root_symlink(root, secret):
+            # Root's relative link, as /bin -> usr/bin is.
+            os.symlink("usr/bin", os.path.join(root, "etc", "bin"))
+            self.without_hard_link_guard(lambda: node_does(
+                "import os, sys\n"
+                "link, display, secret = sys.argv[1:]\n"
+                "os.link(link, os.path.join(display, 'NUMBER.BBS'), follow_symlinks=False)\n"
+                "os.mkdir(os.path.join(display, 'usr'))\n"
+                "os.symlink(secret, os.path.join(display, 'usr', 'bin'))\n",
+                os.path.join(root, "etc", "bin"), display(root), secret))
+
+        def her_display(root, secret):
+            os.chown(display(root), NODE_A, NODES)
+            os.chmod(display(root), 0o755)
+            node_does("import os, sys; os.symlink(sys.argv[1], sys.argv[2])", secret,
+                      display(root, "NUMBER.BBS"))
+
+        def her_host_directory(root, secret):
+            with open(secret, "wb") as file:
+                file.write(host_record(VORLUX, 271828182))
+            zeldor = os.path.join(root, "ZELDOR")
+            os.chown(zeldor, NODE_A, NODES)
+            os.remove(os.path.join(zeldor, "SYSDAT1.DAT"))
+            node_does("import os, sys; os.symlink(sys.argv[1], sys.argv[2])", secret,
+                      os.path.join(zeldor, "SYSDAT1.DAT"))
+
+        def linked_before_the_guard(root, secret):
+            os.chmod(secret, 0o640)
+            self.without_hard_link_guard(lambda: node_does(
+                "import os, sys; os.link(sys.argv[1], sys.argv[2])", secret,
+                display(root, "NUMBER.BBS")))
+
+        # (name, what the node does given the root and the victim, the
+        #  victim, DISPLAY's mode, whether the run says the host data is
+        #  missing instead of FAILED)
+        cases = (
+            ("the sysop's link, renamed to the screen", lambda root, _: renamed_link(root),
+             MOTD, 0o2775, False),
+            ("the sysop's relative link through her directory",
+             self.her_directory_for_the_sysops, SECRET, 0o2775, False),
+            ("the sysop's relative link through her directory, DISPLAY sticky",
+             her_directory_in_a_sticky_display, SECRET, 0o3775, False),
+            ("root's symbolic link, hard-linked while the guard was off",
+             hard_linked_root_symlink, SECRET, 0o2775, False),
+            ("her own DISPLAY", her_display, SECRET, 0o2775, False),
+            ("her own host directory", her_host_directory, SECRET, 0o2775, True),
+            ("root's file, hard-linked before the guard was on", linked_before_the_guard,
+             SECRET, 0o2775, False),
+        )
+        for name, attack, victim, display_mode, host_data in cases:
+            with self.subTest(case=name):
+                root = self.scratch()
+                host = self.sysop_host(root, display_mode)
+                secret = lay_out_secret(root)
+                attack(root, secret)
+                victim_content = read(root, victim)
+                stdout = self.launch(VORLUX, root)
+                self.assertEqual(stdout, expected_console(VORLUX, message=host_data_missing(host))
+                                 if host_data else self.outcomes(VORLUX, host)[1])
+                self.assertEqual(read(root, victim), victim_content)
+
+    def test_the_viewer_through_her_directory(self):
+        view = os.environ.get("VORLUX_VIEW")
+        if not view:
+            self.skipTest("VORLUX_VIEW does not name the built vorlux-view")
+        root = self.scratch()
+        self.sysop_host(root)
+        self.her_directory_for_the_sysops(root, lay_out_secret(root))
+        display = os.path.join(root, "ZELDOR", "DISPLAY")
+        screen = os.path.join(root, DISPLAY_FILE)
+        result = subprocess.run([view, "--png", os.path.join(display, "PREVIEW.PNG"), screen],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT,
+                                check=False)
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertEqual(result.stderr, f"vorlux-view: {screen}: {os.strerror(13)}\n".encode())
+        self.assertFalse(os.path.exists(os.path.join(display, "PREVIEW.PNG")))
+
+    def test_what_the_sysop_may_still_link(self):
+        # (name, DISPLAY's mode, whose the link is)
+        cases = (
+            ("the sysop's, in a DISPLAY only she may write", 0o755, SYSOP),
+            ("the sysop's, in a sticky DISPLAY", 0o3775, SYSOP),
+            ("root's, in a sticky DISPLAY", 0o3775, 0),
+        )
+        for name, display_mode, link_owner in cases:
+            with self.subTest(case=name):
+                root = self.scratch()
+                host = self.sysop_host(root, display_mode)
+                os.symlink(os.path.join(root, MOTD), os.path.join(root, DISPLAY_FILE))
+                os.lchown(os.path.join(root, DISPLAY_FILE), link_owner, NODES)
+                stdout = self.launch(VORLUX, root, may_write=[MOTD])
+                self.assertEqual(stdout, self.outcomes(VORLUX, host)[0])
+                self.assert_display(root, MOTD, VORLUX, b"42")
 
 
 # ---------------------------------------------------------------------------
@@ -549,6 +724,25 @@ class InterruptTest(HostileNodeCase):
                                 f"status {status:#x}")
                 self.assertEqual(display_entries(root), ["NUMBER.BBS"])
                 self.assert_display(root, DISPLAY_FILE, VORLUX, b"42")
+
+    def test_a_killed_root_runs_temporary_is_swept_by_root(self):
+        # Killed once its temporary has a name, root's run leaves one that
+        # already has the screen's owner, a node's.
+        libc = ctypes.CDLL(None, use_errno=True)
+        libc.ptrace.argtypes = (ctypes.c_long, ctypes.c_long, ctypes.c_void_p, ctypes.c_void_p)
+        libc.ptrace.restype = ctypes.c_long
+        root = self.scratch()
+        host = self.node_host(root, VORLUX, old=expected_display(VORLUX, b"7"))
+        sent, status = self.traced_run(libc, root, signal.SIGKILL)
+        self.assertTrue(sent and os.WIFSIGNALED(status), f"status {status:#x}")
+        left = [name for name in display_entries(root) if TEMPORARY_NAME.fullmatch(name)]
+        self.assertEqual(len(left), 1, display_entries(root))
+        temporary = os.path.join("ZELDOR", "DISPLAY", left[0])
+        self.assertEqual(owner_group_mode(os.path.join(root, temporary)), (NODE_C, NODES, 0o664))
+        make_old(os.path.join(root, temporary))
+        stdout = self.launch(VORLUX, root, may_write=[DISPLAY_FILE, temporary])
+        self.assertEqual(stdout, self.outcomes(VORLUX, host)[0])
+        self.assertEqual(display_entries(root), ["NUMBER.BBS"])
 
     def traced_run(self, libc, root, signal_number):
         program = command(VORLUX)

@@ -152,6 +152,10 @@ class ReplacementPolicyTest(NodeHostCase):
         cases = (
             ("another node's file in a setgid DISPLAY", 0o2775, NODE_C, 0o664, None, True,
              "renamed"),
+            # A new file gets the node's own group, and the run hands it to
+            # the screen's.
+            ("another node's file, the nodes' group not the node's first", 0o775, NODE_C, 0o664,
+             None, True, "renamed"),
             ("the node's own setgid file", 0o2775, NODE_A, 0o2664, None, True, "renamed"),
             # The owner's write bit alone lets it write: the group's is not asked.
             ("the node's own 0644 file", 0o2775, NODE_A, 0o644, None, True, "renamed"),
@@ -173,8 +177,12 @@ class ReplacementPolicyTest(NodeHostCase):
                     preexec = None
                     if limit:
                         preexec = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-                    stdout = self.launch(edition, root, may_write=[DISPLAY_FILE],
-                                         prefix=as_node(NODE_A), preexec_fn=preexec)
+                    node = as_node(NODE_A)
+                    if "first" in name:
+                        node = ["setpriv", f"--reuid={NODE_A}", f"--regid={NODE_A}",
+                                f"--groups={NODE_A},{NODES}"]
+                    stdout = self.launch(edition, root, may_write=[DISPLAY_FILE], prefix=node,
+                                         preexec_fn=preexec)
                     self.assertEqual(stdout, expected_console(
                         edition, progress=(host, b"NUMBER", b"42"), failed=not written))
                     self.assertEqual(read(root, DISPLAY_FILE),

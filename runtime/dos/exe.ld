@@ -14,9 +14,16 @@ ENTRY(_start)
    when a run goes deeper), and a margin beyond it for what the suite
    cannot reach: a real BIOS's or a TSR's interrupt handler on the
    program's stack. */
-stack_depth = 0x8D0;
+stack_depth = 0x490;
 stack_margin = 0x400;
 stack_size = stack_depth + stack_margin;
+
+/* What a DOS program of this project may take, as README promises: bytes
+   on disk, and bytes that DOS must give it to start (its PSP, the image in
+   whole paragraphs and the minimum allocation). A larger build fails to
+   link. */
+disk_limit = 16 * 1024;
+memory_limit = 26 * 1024;
 
 SECTIONS {
   .header 0 : AT(0) {
@@ -72,8 +79,12 @@ SECTIONS {
   /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) }
 }
 
+memory_need = 0x100 + data_segment * 16 + stack_top;
+
 /* Written as sums: the linker's arithmetic is unsigned, and a difference
    below zero would pass. */
+ASSERT(file_size <= disk_limit, "the program is larger on disk than a DOS edition may be")
+ASSERT(memory_need <= memory_limit, "the program asks DOS for more memory than a DOS edition may")
 ASSERT(code_size <= 0x10000, "the code does not fit its 64 KB segment")
 ASSERT(stack_top <= 0xFFF0, "data, bss and stack do not fit one 64 KB segment")
 ASSERT(stack_size % 16 == 0, "the stack must end on a paragraph")

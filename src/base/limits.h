@@ -21,8 +21,9 @@ constexpr std::size_t configValueLimit = 32767;
 // reading. Reading stops there, as if the file ended with that line.
 constexpr std::size_t configLineReadLimit = std::size_t{1} << 20;
 
-// The longest screen an edition writes (display_file.cpp checks that its
-// longest fits), and so the most a write in place has to keep of the old.
-constexpr std::size_t screenLimit = 3072;
+// The longest screen an edition writes: the greeting, the digit rows of the
+// longest caller number and the last lines (display_file.cpp checks that
+// they fit), and so the most a write in place has to keep of the old.
+constexpr std::size_t screenLimit = 2864;
 
 }  // namespace vorlux

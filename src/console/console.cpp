@@ -36,7 +36,8 @@ void writeComposed(Console& console, const ComposedText& composed) {
   // Offsets count from the start of the composed text.
   for (std::size_t i = 1; i < composed.colourCount; ++i) {
     const ComposedText::Colour& change = composed.colours[i];
-    console.colours[console.colourCount++] = {start + change.offset, change.foreground};
+    console.colours[console.colourCount++] = {static_cast<std::uint16_t>(start + change.offset),
+                                              change.foreground};
   }
   console.colour = composed.colours[composed.colourCount - 1].foreground;
 }

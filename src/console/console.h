@@ -37,8 +37,9 @@ struct Message {
 using ColourChange = ConsoleOutput::ColourChange;
 
 struct Console {
-  // Room for a usual run's whole report; more is shown as it comes.
-  static constexpr std::size_t textCapacity = 512;
+  // Room for a usual run's report up to the progress line, which is shown
+  // before the screen is written; more is shown as it comes.
+  static constexpr std::size_t textCapacity = 256;
   static constexpr std::size_t colourCapacity = 64;
 
   explicit Console(Terminal& sink) : terminal(&sink), lineEnd(sink.lineEnd()) {}
@@ -74,7 +75,8 @@ constexpr void addColour(Console& console, std::size_t offset, int foreground) {
   if (console.colourCount > 0 && console.colours[console.colourCount - 1].offset == offset) {
     console.colours[console.colourCount - 1].foreground = foreground;
   } else {
-    console.colours[console.colourCount++] = {offset, foreground};
+    console.colours[console.colourCount++] = {static_cast<std::uint16_t>(offset),
+                                              static_cast<std::uint8_t>(foreground)};
   }
   console.colour = foreground;
 }

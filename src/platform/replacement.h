@@ -71,7 +71,9 @@ struct LeftFile {
   std::string_view name;
   long age;  // seconds since it was last written; below zero when dated later
   // A plain file with no other name that belongs to the running user, where
-  // the file system records owners.
+  // the file system records owners; for root, also one that has what a root
+  // run gives its temporary for the target (the target's owner, group and
+  // mode): a root run killed before its rename leaves that.
   bool runnersOwn;
 };
 

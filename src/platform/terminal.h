@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -13,9 +14,10 @@ namespace vorlux {
 // terminal's line end, and where each colour starts. Text before the first
 // change is in the colour last shown.
 struct ConsoleOutput {
+  // Kept small: a run's pending output holds dozens of them.
   struct ColourChange {
-    std::size_t offset;  // into `text`
-    int foreground;      // a PC palette number, 0-15, on black
+    std::uint16_t offset;     // into `text`, which is never longer than a console's buffer
+    std::uint8_t foreground;  // a PC palette number, 0-15, on black
   };
 
   std::string_view text;

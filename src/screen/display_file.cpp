@@ -49,13 +49,21 @@ constexpr std::string_view glyphRowOf(std::size_t glyph) {
                               static_cast<std::int16_t>(glyph / digits.size() + 1));
 }
 
+// Calls `add` with each byte of glyph `glyph`, packed.
+template <typename Add>
+constexpr void packGlyphRow(std::size_t glyph, Add add) {
+  packColourCodes(glyphRowOf(glyph), add);
+}
+
 constexpr std::size_t packedLength = [] {
   std::size_t length = 0;
-  for (std::size_t glyph = 0; glyph < glyphCount; ++glyph) length += glyphRowOf(glyph).size();
+  for (std::size_t glyph = 0; glyph < glyphCount; ++glyph) {
+    packGlyphRow(glyph, [&](char) { ++length; });
+  }
   return length;
 }();
 
-// Every glyph row end to end, composed from the font when the program is
+// Every glyph row end to end, packed from the font when the program is
 // compiled: row `row` of `digit` is glyph (row - 1) * 10 + digit, from
 // start[glyph] to start[glyph + 1].
 struct PackedGlyphs {
@@ -68,7 +76,7 @@ constexpr PackedGlyphs glyphs = [] {
   std::size_t at = 0;
   for (std::size_t glyph = 0; glyph < glyphCount; ++glyph) {
     packed.start[glyph] = static_cast<std::uint16_t>(at);
-    for (const char byte : glyphRowOf(glyph)) packed.bytes[at++] = byte;
+    packGlyphRow(glyph, [&](char byte) { packed.bytes[at++] = byte; });
   }
   packed.start[glyphCount] = static_cast<std::uint16_t>(at);
   return packed;
@@ -89,14 +97,32 @@ constexpr std::size_t longestDigitRows = [] {
   return length;
 }();
 // The greeting and its two empty lines, the digit rows and the last lines.
-static_assert(aliasGreeting.size() + 6 + longestDigitRows + ScreenTail().bytes.size() <=
+static_assert(aliasGreeting.size() + 6 + longestDigitRows + ScreenTailText().bytes.size() <=
               displayFileCapacity);
 
-std::string_view glyphRow(char digit, std::int16_t row) {
-  const std::size_t glyph = static_cast<std::size_t>(row - 1) * digits.size() + (digit - '0');
-  return {glyphs.bytes.data() + glyphs.start[glyph],
-          static_cast<std::size_t>(glyphs.start[glyph + 1] - glyphs.start[glyph])};
+// Adds glyph `glyph` to `text` as the host reads it.
+template <std::size_t capacity>
+constexpr void appendGlyph(FixedText<capacity>& text, std::size_t glyph) {
+  appendUnpacked(text, {glyphs.bytes.data() + glyphs.start[glyph],
+                        static_cast<std::size_t>(glyphs.start[glyph + 1] - glyphs.start[glyph])});
 }
+
+// Packing loses nothing: each glyph row is written as the font has it, and
+// the last lines as they were composed, whatever versions they name.
+static_assert([] {
+  for (std::size_t glyph = 0; glyph < glyphCount; ++glyph) {
+    FixedText<64> row{};
+    appendGlyph(row, glyph);
+    if (row.view() != glyphRowOf(glyph)) return false;
+  }
+  return true;
+}());
+static_assert([] {
+  constexpr CreditVersions credit = {{"10", "0c"}, {"5", "11"}};
+  ScreenTailText tail{};
+  appendUnpacked(tail, composeScreenTail(credit).view());
+  return tail.view() == composeScreenTailText(credit).view();
+}());
 
 // Adds digit row `row` (1-5) of `callerNumber` to `text`. A character
 // without a glyph ("-") is the two blanks alone.
@@ -106,7 +132,9 @@ void appendDigitRow(FixedText<capacity>& text, std::string_view callerNumber, st
   const bool drawnRow = row >= 1 && row <= DigitFont::rows;
   for (char character : callerNumber) {
     text.append(cellGap);
-    if (character >= '0' && character <= '9' && drawnRow) text.append(glyphRow(character, row));
+    if (character >= '0' && character <= '9' && drawnRow) {
+      appendGlyph(text, static_cast<std::size_t>(row - 1) * digits.size() + (character - '0'));
+    }
   }
 }
 
@@ -131,7 +159,7 @@ void displayFileContent(std::string_view greetingChoice, std::string_view caller
     appendDigitRow(content, callerNumber, row);
     content.append("\r\n");
   }
-  content.append(tail.view());
+  appendUnpacked(content, tail.view());
 }
 
 }  // namespace vorlux

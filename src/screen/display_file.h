@@ -4,6 +4,7 @@
 // run is composed when the program is compiled.
 #pragma once
 
+#include <iterator>
 #include <string_view>
 
 #include "base/fixed_text.h"
@@ -27,8 +28,50 @@ constexpr std::size_t displayFileCapacity = screenLimit;
 
 using DisplayPath = FixedText<2 * configValueLimit + 13>;
 using CreditLineText = FixedText<160>;
-using ScreenTail = FixedText<704>;
+using ScreenTailText = FixedText<704>;
+// The last lines as an edition keeps them, their colour codes packed.
+using ScreenTail = FixedText<448>;
 using DisplayFileText = FixedText<displayFileCapacity>;
+
+// Screen text as the program keeps it: each colour code "@Xhh" that
+// `packedColours` lists is one byte, 1 + its place there, and becomes
+// "@Xhh" again as the screen is composed. No screen text holds such a byte:
+// it is ASCII and CP437 characters, blanks and CR LF (display_file.cpp
+// checks that every packed text comes back as it was).
+inline constexpr std::string_view packedColours[] = {"07", "0F", "08", "10", "18",
+                                                     "78", "0B", "03", "09"};
+static_assert(std::size(packedColours) < '\n', "the packed codes are bytes below a line feed");
+
+// Calls `add` with each byte of `text` packed.
+template <typename Add>
+constexpr void packColourCodes(std::string_view text, Add add) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    std::size_t colour = 0;
+    while (colour < std::size(packedColours) &&
+           (text.substr(at, 2) != "@X" || text.substr(at + 2, 2) != packedColours[colour])) {
+      ++colour;
+    }
+    if (colour < std::size(packedColours)) {
+      add(static_cast<char>(1 + colour));
+      at += 3;
+    } else {
+      add(text[at]);
+    }
+  }
+}
+
+// Adds packed text to `text` as the host reads it.
+template <std::size_t capacity>
+constexpr void appendUnpacked(FixedText<capacity>& text, std::string_view packed) {
+  for (const char byte : packed) {
+    const std::size_t colour = static_cast<unsigned char>(byte) - std::size_t{1};
+    if (colour < std::size(packedColours)) {
+      text.append("@X").append(packedColours[colour]);
+    } else {
+      text.push_back(byte);
+    }
+  }
+}
 
 // The path and the content are composed into storage of the caller's:
 // where a config value may be long, they are too large for a small stack.
@@ -48,7 +91,7 @@ constexpr CreditLineText creditLine(const CreditVersions& credit) {
 }
 
 // Lines 9 to 16, after the digit rows: the same on every run of an edition.
-constexpr ScreenTail composeScreenTail(const CreditVersions& credit) {
+constexpr ScreenTailText composeScreenTailText(const CreditVersions& credit) {
   constexpr std::string_view lineEnd = "\r\n";
   constexpr std::string_view statisticsLines[] = {
       "                           @X0FT@X0Bher@X03e @X0Fh@X0Bav@X03e @X0Fb@X0Bee@X03n "
@@ -60,7 +103,7 @@ constexpr ScreenTail composeScreenTail(const CreditVersions& credit) {
       "@X0Fd@X0Bownload@X03s @X0Fa@X0Bn@X03d @X09@UPLOADSTODAY@ @X0Fu@X0Bpload@X03s "
       "@X0Ft@X0Boda@X03y@X07",
   };
-  ScreenTail tail{};
+  ScreenTailText tail{};
   tail.append(lineEnd);
   for (std::string_view line : statisticsLines) tail.append(line).append(lineEnd);
   tail.append(lineEnd).append(creditLine(credit).view()).append(lineEnd);
@@ -68,7 +111,15 @@ constexpr ScreenTail composeScreenTail(const CreditVersions& credit) {
   return tail;
 }
 
-// The whole file, every line ended by CR LF; `tail` is the edition's.
+// The same, packed, as an edition keeps it.
+constexpr ScreenTail composeScreenTail(const CreditVersions& credit) {
+  ScreenTail tail{};
+  packColourCodes(composeScreenTailText(credit).view(), [&](char byte) { tail.push_back(byte); });
+  return tail;
+}
+
+// The whole file, every line ended by CR LF; `tail` is the edition's,
+// packed.
 void displayFileContent(std::string_view greetingChoice, std::string_view callerNumber,
                         const ScreenTail& tail, DisplayFileText& content);
 

@@ -1,5 +1,7 @@
-// ARENA.EXE, a check of the DOS runtime's heap for the DOS suite: memory
-// that is given back is used again, whole (small blocks that filled three
+// ARENA.EXE, a check of the DOS runtime's heap for the DOS suite: blocks of
+// a few bytes each, back to back, each filled to its size, leave their
+// neighbours and the heap's own records alone; memory that is given back is
+// used again, whole (small blocks that filled three
 // quarters of the arena, once given back, must hold one block nearly that
 // large; and a thousand rounds of blocks of several sizes must fit), then
 // blocks are kept until the arena runs out, which must end the program with
@@ -34,9 +36,29 @@ bool smallBlocksMerge() {
 
 void say(std::string_view text) { vorlux::dos::writeAll(1, text); }
 
+// Sizes that are no multiple of the heap's rounding, each block filled
+// with a byte of its own: every one must still hold its own bytes after
+// all are filled, and the heap must still give and take blocks.
+bool oddBlocksKeepApart() {
+  constexpr std::size_t sizes[] = {1, 2, 3, 5, 6, 7};
+  static char* volatile blocks[std::size(sizes)];
+  for (std::size_t i = 0; i < std::size(sizes); ++i) blocks[i] = new char[sizes[i]];
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    for (std::size_t at = 0; at < sizes[i]; ++at) blocks[i][at] = static_cast<char>('a' + i);
+  }
+  bool apart = true;
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    for (std::size_t at = 0; at < sizes[i]; ++at)
+      apart = apart && blocks[i][at] == static_cast<char>('a' + i);
+  }
+  for (std::size_t i = 0; i < std::size(sizes); ++i) delete[] blocks[i];
+  return apart;
+}
+
 }  // namespace
 
 int main(int, char**) {
+  say(oddBlocksKeepApart() ? "kept apart\r\n" : "overlapping\r\n");
   if (!smallBlocksMerge()) return 1;
   for (int round = 0; round < 1000; ++round) {
     std::string small(100, 's');

@@ -1,10 +1,12 @@
-// LOWMEM.EXE, a helper of the DOSBox suite: `LOWMEM <KB> <program>` leaves
-// exactly KB kilobytes of conventional memory free, in one block, fills it
-// with a pattern, runs the program there (EXEC, no arguments), and then
-// saves the block as MEMORY.DAT, so that the suite can see how deep the
-// program's stack went. Prints the largest block left free elsewhere, then
-// "exit N" with the program's exit status, or "EXEC error N" when DOS could
-// not start it (8: not enough memory).
+// LOWMEM.EXE, a helper of the DOSBox suite: `LOWMEM <KB> <program> [<tail>]`
+// leaves exactly KB kilobytes of conventional memory free, in one block,
+// fills it with a pattern, runs the program there (EXEC, with `tail` as its
+// command tail from the first byte on, as DOS passes "VORLUX/?", or none),
+// and then saves the block as MEMORY.DAT, so that the suite can see how
+// deep the program's stack went. Prints the largest block left free
+// elsewhere, then "exit N" with the program's exit status, or "EXEC error N"
+// when DOS could not start it (8: not enough memory).
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -82,7 +84,7 @@ bool writeFar(std::uint16_t handle, std::uint16_t segment, std::uint16_t count) 
   return !carry && ax == count;
 }
 
-// The EXEC parameter block (AX=4B00h): the parent's environment, an empty
+// The EXEC parameter block (AX=4B00h): the parent's environment, the
 // command tail and blank FCBs, all in the data segment.
 struct [[gnu::packed]] ExecBlock {
   std::uint16_t environment;
@@ -98,19 +100,25 @@ std::uint16_t dataSegment() {
 }
 
 // DOS 2 loses SS:SP in EXEC; later ones keep them, but not every register.
-bool exec(const char* program, std::uint16_t& error) {
-  static const char tail[] = {0, '\r'};
+bool exec(const char* program, std::string_view arguments, std::uint16_t& error) {
+  // A length byte, the text and a CR.
+  static char tail[128];
+  if (arguments.size() > sizeof tail - 2) arguments = arguments.substr(0, sizeof tail - 2);
+  tail[0] = static_cast<char>(arguments.size());
+  for (std::size_t i = 0; i < arguments.size(); ++i) tail[1 + i] = arguments[i];
+  tail[1 + arguments.size()] = '\r';
   static char fcb[37];
   static ExecBlock block;
   const std::uint16_t ds = dataSegment();
   block = {0, offsetOf(tail), ds, offsetOf(fcb), ds, offsetOf(fcb), ds};
   std::uint16_t ax = 0x4B00;
   bool carry;
-  asm volatile("pushl %%ebp\n\tpushw %%ds\n\tpushw %%es\n\tint $0x21\n\tpopw %%es\n\tpopw %%ds\n\t"
-               "popl %%ebp"
-               : "=@ccc"(carry), "+a"(ax)
-               : "d"(offsetOf(program)), "b"(offsetOf(&block))
-               : "cx", "si", "di", "memory");
+  asm volatile(
+      "pushl %%ebp\n\tpushw %%ds\n\tpushw %%es\n\tint $0x21\n\tpopw %%es\n\tpopw %%ds\n\t"
+      "popl %%ebp"
+      : "=@ccc"(carry), "+a"(ax)
+      : "d"(offsetOf(program)), "b"(offsetOf(&block))
+      : "cx", "si", "di", "memory");
   error = ax;
   return !carry;
 }
@@ -118,8 +126,8 @@ bool exec(const char* program, std::uint16_t& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    say("usage: LOWMEM <KB> <program>\r\n");
+  if (argc != 3 && argc != 4) {
+    say("usage: LOWMEM <KB> <program> [<tail>]\r\n");
     return 2;
   }
   const unsigned wanted = parse(argv[1]) * 64;
@@ -148,7 +156,7 @@ int main(int argc, char** argv) {
   release(freeSegment);
 
   std::uint16_t error = 0;
-  if (!exec(argv[2], error)) {
+  if (!exec(argv[2], argc == 4 ? argv[3] : "", error)) {
     sayNumber("EXEC error ", error);
     release(fillerSegment);
     return 1;

@@ -10,15 +10,10 @@
 #include <span>
 #include <string_view>
 
-#include "base/limits.h"
-
 namespace vorlux::dos {
 
 // A call sets the registers its function reads; the others go to DOS as
 // they are, and DOS does not look at them. `Registers r{}` sets all to 0.
-// The platform keeps each call's block in static storage (`static Registers
-// r;`), whose fixed address takes shorter code to reach than the stack: no
-// call runs inside another, and the interrupt handlers use none.
 struct Registers {
   std::uint16_t ax;
   std::uint16_t bx;
@@ -27,6 +22,12 @@ struct Registers {
   std::uint16_t si;
   std::uint16_t di;
 };
+
+// The one block that the platform's calls use, in static storage, whose
+// fixed address takes shorter code to reach than the stack: no call runs
+// inside another, each reads what it needs from the block before the next,
+// and the interrupt handlers use none.
+inline Registers registers;
 
 // True when DOS reports success (carry clear), for the calls that report
 // through the carry flag; a few (AH=36h) leave it alone. In runtime/dos/runtime.cpp:
@@ -70,7 +71,7 @@ constexpr std::uint16_t isConsoleOutput = 0x02;
 
 // Device information of an open handle, or nothing when the handle is closed.
 inline bool deviceInformation(std::uint16_t handle, std::uint16_t& information) {
-  static Registers r;
+  Registers& r = registers;
   r.ax = 0x4400;
   r.bx = handle;
   if (!int21(r)) return false;
@@ -84,7 +85,7 @@ inline bool isDeviceHandle(std::uint16_t handle) {
 }
 
 [[noreturn]] inline void exitProcess(std::uint8_t status) {
-  static Registers r;
+  Registers& r = registers;
   r.ax = static_cast<std::uint16_t>(0x4C00 | status);
   int21(r);
   __builtin_unreachable();
@@ -121,9 +122,9 @@ struct DosText {
   }
 };
 
-// As long as the longest path a run forms, the display file's of two config
-// values (display_file.h): DOS itself decides what it makes of a long one.
-using DosName = DosText<2 * configValueLimit + 13>;
+// DOS's longest path: a longer one is no name DOS can use, and is refused
+// before any call.
+using DosName = DosText<80>;
 // What TRUENAME gives: at most 128 bytes with the NUL.
 using CanonicalName = DosText<127>;
 
@@ -131,7 +132,7 @@ using CanonicalName = DosText<127>;
 // above). Names are ASCIZ.
 inline bool openHandle(std::uint16_t function, const char* name, std::uint16_t& handle,
                        std::uint16_t& error) {
-  static Registers r;
+  Registers& r = registers;
   r.ax = function;
   r.cx = 0;  // create-new: ordinary attributes
   r.dx = offsetOf(name);
@@ -144,7 +145,7 @@ inline bool openHandle(std::uint16_t function, const char* name, std::uint16_t& 
 }
 
 inline bool closeHandle(std::uint16_t handle) {
-  static Registers r;
+  Registers& r = registers;
   r.ax = 0x3E00;
   r.bx = handle;
   return int21(r);
@@ -155,7 +156,7 @@ constexpr std::uint16_t maxTransfer = 0x8000;  // bytes per read or write call
 // Reads up to `buffer.size()` bytes (at most `maxTransfer`); `count` is 0 at
 // the end of the file.
 inline bool readHandle(std::uint16_t handle, std::span<char> buffer, std::size_t& count) {
-  static Registers r;
+  Registers& r = registers;
   r.ax = 0x3F00;
   r.bx = handle;
   r.cx = static_cast<std::uint16_t>(buffer.size() < maxTransfer ? buffer.size() : maxTransfer);
@@ -167,7 +168,7 @@ inline bool readHandle(std::uint16_t handle, std::span<char> buffer, std::size_t
 
 // Writes to a handle; false unless every byte went (a full disk takes fewer).
 inline bool writeHandle(std::uint16_t handle, const char* bytes, std::uint16_t count) {
-  static Registers r;
+  Registers& r = registers;
   r.ax = 0x4000;
   r.bx = handle;
   r.cx = count;
@@ -188,7 +189,7 @@ inline bool writeAll(std::uint16_t handle, std::string_view bytes) {
 // The canonical full name (AH=60h): drive, directories and an 8.3 name, in
 // upper case. False when DOS cannot form one.
 inline bool trueName(const DosName& name, CanonicalName& canonical) {
-  static Registers r;
+  Registers& r = registers;
   r.ax = 0x6000;
   r.si = offsetOf(name.text);
   r.di = offsetOf(canonical.text);
@@ -199,7 +200,7 @@ inline bool trueName(const DosName& name, CanonicalName& canonical) {
 
 // A file's attributes (AH=43h), and setting them.
 inline bool attributesOf(const DosName& name, std::uint16_t& attributes) {
-  static Registers r;
+  Registers& r = registers;
   r.ax = 0x4300;
   r.dx = offsetOf(name.text);
   if (!int21(r)) return false;
@@ -208,7 +209,7 @@ inline bool attributesOf(const DosName& name, std::uint16_t& attributes) {
 }
 
 inline bool setAttributes(const DosName& name, std::uint16_t attributes) {
-  static Registers r;
+  Registers& r = registers;
   r.ax = 0x4301;
   r.cx = attributes;
   r.dx = offsetOf(name.text);
@@ -217,7 +218,7 @@ inline bool setAttributes(const DosName& name, std::uint16_t attributes) {
 
 // Removes a file (AH=41h).
 inline bool removeFile(const DosName& name) {
-  static Registers r;
+  Registers& r = registers;
   r.ax = 0x4100;
   r.dx = offsetOf(name.text);
   return int21(r);
@@ -227,7 +228,7 @@ inline bool removeFile(const DosName& name) {
 // or the end (2), and gives where it is.
 inline bool seekTo(std::uint16_t handle, std::uint32_t offset, std::uint16_t whence,
                    std::uint32_t& position) {
-  static Registers r;
+  Registers& r = registers;
   r.ax = static_cast<std::uint16_t>(0x4200 | whence);
   r.bx = handle;
   r.cx = static_cast<std::uint16_t>(offset >> 16);
@@ -250,7 +251,7 @@ static_assert(sizeof(FoundFile) == 43);
 
 // Where find first and next leave what they find (AH=1Ah).
 inline void setTransferArea(FoundFile* area) {
-  static Registers r;
+  Registers& r = registers;
   r.ax = 0x1A00;
   r.dx = offsetOf(area);
   int21(r);
@@ -259,7 +260,7 @@ inline void setTransferArea(FoundFile* area) {
 // The first plain file that `pattern` names (AH=4Eh), and each next one
 // (AH=4Fh), into the transfer area; false when none is left.
 inline bool findFirst(const DosName& pattern) {
-  static Registers r;
+  Registers& r = registers;
   r.ax = 0x4E00;
   r.cx = 0;
   r.dx = offsetOf(pattern.text);
@@ -267,14 +268,14 @@ inline bool findFirst(const DosName& pattern) {
 }
 
 inline bool findNext() {
-  static Registers r;
+  Registers& r = registers;
   r.ax = 0x4F00;
   return int21(r);
 }
 
 // Renames a file (AH=56h), which DOS refuses when `to` exists.
 inline bool renameFile(const DosName& from, const DosName& to) {
-  static Registers r;
+  Registers& r = registers;
   r.ax = 0x5600;
   r.dx = offsetOf(from.text);
   r.di = offsetOf(to.text);
@@ -284,7 +285,7 @@ inline bool renameFile(const DosName& from, const DosName& to) {
 // The free bytes of drive `drive` (0 the current one, 1 A:). AH=36h leaves
 // the carry flag alone: only AX=FFFFh says it failed.
 inline bool freeSpace(std::uint8_t drive, std::uint32_t& bytes) {
-  static Registers r;
+  Registers& r = registers;
   r.ax = 0x3600;
   r.dx = drive;
   int21(r);
@@ -304,18 +305,16 @@ struct Clock {
 };
 
 inline Clock clockNow() {
-  static Registers date;
-  date.ax = 0x2A00;
-  int21(date);
-  static Registers time;
-  time.ax = 0x2C00;
-  int21(time);
-  return {date.cx,
-          static_cast<std::uint8_t>(date.dx >> 8),
-          static_cast<std::uint8_t>(date.dx),
-          static_cast<std::uint8_t>(time.cx >> 8),
-          static_cast<std::uint8_t>(time.cx),
-          static_cast<std::uint8_t>(time.dx >> 8)};
+  Registers& r = registers;
+  r.ax = 0x2A00;
+  int21(r);
+  Clock now{r.cx, static_cast<std::uint8_t>(r.dx >> 8), static_cast<std::uint8_t>(r.dx), 0, 0, 0};
+  r.ax = 0x2C00;
+  int21(r);
+  now.hour = static_cast<std::uint8_t>(r.cx >> 8);
+  now.minute = static_cast<std::uint8_t>(r.cx);
+  now.second = static_cast<std::uint8_t>(r.dx >> 8);
+  return now;
 }
 
 // The BIOS clock's ticks since midnight, read from the BIOS data area

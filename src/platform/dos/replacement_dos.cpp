@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "base/limits.h"
@@ -35,6 +36,11 @@ constexpr std::size_t staleBatch = 8;
 DosName temporaryPath;
 DosName sweptPath;
 
+// What is read back of a file, off the stack as well: a temporary, and the
+// old bytes that a write in place keeps, as many as the longest screen an
+// edition writes.
+std::array<char, screenLimit> readBack;
+
 // Seconds since 1980 of a DOS date and time (as the directory keeps them,
 // and as AH=2Ah and 2Ch give the clock), good until 2099.
 std::uint32_t secondsSince1980(unsigned year, unsigned month, unsigned day, unsigned hour,
@@ -60,7 +66,9 @@ std::uint32_t secondsNow() {
 // The DOS steps of replacing one file.
 class DosPrimitives final : public ReplacementPrimitives {
  public:
-  DosPrimitives(const DosName& target, bool isInput) : target_(target), isInput_(isInput) {
+  // `content` is what the temporary must hold, where it is whole in memory.
+  DosPrimitives(const DosName& target, bool isInput, const std::string_view* content)
+      : target_(target), isInput_(isInput), content_(content) {
     const auto separator = target.view().find_last_of("\\/:");
     directoryLength_ = separator == std::string_view::npos ? 0 : separator + 1;
   }
@@ -143,8 +151,11 @@ class DosPrimitives final : public ReplacementPrimitives {
     return error == dos::fileExists ? Creation::taken : Creation::failed;
   }
 
+  // A disk that takes what it has no room for (DOSBox 0.74 on a full FAT
+  // image, which then serves it back until the emulator ends) still counts
+  // its free space truly: nothing is written past it.
   bool writeTemporary(std::string_view bytes) override {
-    return dos::writeAll(temporaryHandle_, bytes);
+    return hasRoomFor(bytes.size()) && dos::writeAll(temporaryHandle_, bytes);
   }
 
   MetadataKept copyMetadata() override {
@@ -156,9 +167,13 @@ class DosPrimitives final : public ReplacementPrimitives {
     return kept;
   }
 
+  // A network redirector may report a write that its disk did not keep:
+  // the closed temporary is read back against the content before it may
+  // replace anything. Streamed content, which is not kept, cannot be; no
+  // edition streams.
   bool closeTemporary() override {
     temporaryOpen_ = false;
-    return closeHandle(temporaryHandle_);
+    return closeHandle(temporaryHandle_) && (content_ == nullptr || temporaryHolds(*content_));
   }
 
   // Remove, then rename: DOS's rename (AH=56h) refuses an existing name.
@@ -183,10 +198,9 @@ class DosPrimitives final : public ReplacementPrimitives {
            openHandle(dos::createNewFile, target_.text, inPlaceHandle_, error);
   }
 
-  // The old bytes are kept in static storage as long as the longest screen
-  // an edition writes; a longer content is not written in place on DOS.
+  // A longer content than `readBack` holds is not written in place on DOS.
   bool readInPlace(std::size_t length, std::string_view& head, std::size_t& size) override {
-    static std::array<char, screenLimit> kept;
+    std::span<char> kept(readBack);
     std::uint32_t end = 0;
     std::uint32_t position = 0;
     if (length > kept.size() || !seekTo(inPlaceHandle_, 0, 2, end) ||
@@ -197,7 +211,7 @@ class DosPrimitives final : public ReplacementPrimitives {
     std::size_t got = 0;
     while (got < length) {
       std::size_t count = 0;
-      if (!dos::readHandle(inPlaceHandle_, std::span(kept).subspan(got, length - got), count)) {
+      if (!dos::readHandle(inPlaceHandle_, kept.subspan(got, length - got), count)) {
         return false;
       }
       if (count == 0) break;
@@ -211,9 +225,7 @@ class DosPrimitives final : public ReplacementPrimitives {
   bool reserveInPlace(std::size_t length) override {
     std::uint32_t size = 0;
     if (!seekTo(inPlaceHandle_, 0, 2, size)) return false;
-    if (length <= size) return true;
-    std::uint32_t free = 0;
-    return dos::freeSpace(driveNumber(), free) && length - size <= free;
+    return length <= size || hasRoomFor(length - size);
   }
 
   bool writeInPlace(std::size_t offset, std::string_view bytes) override {
@@ -221,10 +233,14 @@ class DosPrimitives final : public ReplacementPrimitives {
     return seekTo(inPlaceHandle_, offset, 0, position) && dos::writeAll(inPlaceHandle_, bytes);
   }
 
-  // A write of no bytes ends the file where the pointer stands.
+  // A write of no bytes ends the file where the pointer stands, which a
+  // redirector or an emulator may ignore (DOSBox on a full FAT image): the
+  // file's end says whether it did.
   bool truncateInPlace(std::size_t length) override {
     std::uint32_t position = 0;
-    return seekTo(inPlaceHandle_, length, 0, position) && dos::writeHandle(inPlaceHandle_, "", 0);
+    std::uint32_t end = 0;
+    return seekTo(inPlaceHandle_, length, 0, position) && dos::writeHandle(inPlaceHandle_, "", 0) &&
+           seekTo(inPlaceHandle_, 0, 2, end) && end == length;
   }
 
   bool closeInPlace() override { return closeHandle(inPlaceHandle_); }
@@ -233,9 +249,28 @@ class DosPrimitives final : public ReplacementPrimitives {
   std::string_view failureReason() const override { return "DOS error"; }
 
  private:
+  // The closed temporary holds `content` and nothing after it, as one read
+  // gives it: a content longer than the longest screen never does, and is
+  // not written on DOS.
+  bool temporaryHolds(std::string_view content) {
+    std::uint16_t handle = 0;
+    std::uint16_t error = 0;
+    if (!openHandle(dos::openReadDenyNone, temporaryPath.text, handle, error)) return false;
+    std::size_t count = 0;
+    const bool same = dos::readHandle(handle, readBack, count) &&
+                      std::string_view(readBack.data(), count) == content;
+    return closeHandle(handle) && same;
+  }
+
   bool missing() const {
     std::uint16_t attributes = 0;
     return !attributesOf(target_, attributes);
+  }
+
+  // The target's drive has `bytes` free, and says so.
+  bool hasRoomFor(std::size_t bytes) const {
+    std::uint32_t free = 0;
+    return dos::freeSpace(driveNumber(), free) && bytes <= free;
   }
 
   // 0 for the current drive, 1 for A: and so on.
@@ -256,6 +291,7 @@ class DosPrimitives final : public ReplacementPrimitives {
   // The caller's, which outlives this object.
   const DosName& target_;
   const bool isInput_;
+  const std::string_view* content_;
   std::size_t directoryLength_ = 0;
   std::uint16_t temporaryHandle_ = 0;
   bool temporaryOpen_ = false;
@@ -266,12 +302,12 @@ class DosPrimitives final : public ReplacementPrimitives {
 }  // namespace
 
 Replaced replaceDosFile(const DosName& name, bool isInput, std::string_view content) {
-  DosPrimitives primitives(name, isInput);
+  DosPrimitives primitives(name, isInput, &content);
   return replaceWhole(primitives, content);
 }
 
 Replaced replaceDosFile(const DosName& name, bool isInput, ContentProducer& content) {
-  DosPrimitives primitives(name, isInput);
+  DosPrimitives primitives(name, isInput, nullptr);
   return replaceWhole(primitives, content);
 }
 

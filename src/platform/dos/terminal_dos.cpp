@@ -16,7 +16,7 @@ constexpr std::uint8_t blankAttribute = 0x07;  // light grey on black, DOS's own
 constexpr std::uint16_t biosDataSegment = 0x40;
 
 void video(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx) {
-  static dos::Registers r;
+  dos::Registers& r = dos::registers;
   r.ax = ax;
   r.bx = bx;
   r.cx = cx;
@@ -34,7 +34,7 @@ class BiosScreen {
         rows_(dos::farByte(biosDataSegment, 0x84) + 1) {
     if (columns_ == 0) columns_ = 80;
     if (rows_ < 2) rows_ = 25;  // BIOSes before the EGA keep no row count
-    static dos::Registers r;
+    dos::Registers& r = dos::registers;
     r.ax = 0x0300;
     r.bx = static_cast<std::uint16_t>(page_ << 8);
     dos::int10(r);

@@ -1,8 +1,8 @@
 // Walking paths on POSIX from open directories: each component opened with
 // O_NOFOLLOW relative to the one before, a link read from the link itself
-// and judged by its owner, and a DOS-style name matched without case in its
-// directory's listing, which Linux's getdents64 reads into the walker's own
-// buffer.
+// and judged by who could have placed it, and a DOS-style name matched
+// without case in its directory's listing, which Linux's getdents64 reads
+// into the walker's own buffer.
 #include "platform/posix/path_walk.h"
 
 #include <dirent.h>
@@ -98,6 +98,27 @@ std::string_view componentAt(std::string_view path, std::size_t& position, Spell
   return path.substr(start, position - start);
 }
 
+// Whether anyone but a directory's owner may add, rename or remove its
+// entries. With an ACL the group bits are its mask, which bounds every entry
+// but the owner's.
+bool othersMayMoveEntries(const struct stat& directory) {
+  return (directory.st_mode & S_ISVTX) == 0 && (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// Whether a walk that stands under `user` may pass `inode`, and then stands
+// under its owner. Root's directories and links change nothing.
+bool passes(std::optional<uid_t>& user, const struct stat& inode) {
+  if (inode.st_uid == 0) return !user || S_ISDIR(inode.st_mode) || S_ISLNK(inode.st_mode);
+  if (user && *user != inode.st_uid) return false;
+  user = inode.st_uid;
+  return true;
+}
+
+bool refused() {
+  errno = EACCES;
+  return false;
+}
+
 bool onProcFileSystem(int directory) {
   struct statfs fileSystem;
   return fstatfs(directory, &fileSystem) == 0 && fileSystem.f_type == PROC_SUPER_MAGIC;
@@ -126,7 +147,9 @@ bool namesMatch(std::string_view formed, std::string_view entry) {
   return matches(formed, utf8Spelling(formed).view(), entry);
 }
 
-void PathWalker::begin(Walk& walk, std::string_view path, Spelling spelling) {
+// The directory the run starts in puts the walk under no one: the runner
+// chose it.
+bool PathWalker::begin(Walk& walk, std::string_view path, Spelling spelling) {
   walk.pending.push_back({std::string(path), 0, spelling});
   if (spelling == Spelling::dos) {
     // The longest directory known from before that the path passes.
@@ -135,20 +158,27 @@ void PathWalker::begin(Walk& walk, std::string_view path, Spelling spelling) {
       if (path.starts_with(known.formed) && end > walk.pending.back().position &&
           (end == path.size() || isSeparator(path[end], spelling))) {
         walk.directory = known.directory;
+        walk.status = known.status;
+        walk.user = known.user;
         walk.pending.back().position = end;
       }
     }
-    if (walk.directory) return;
+    if (walk.directory) return true;
   }
   if (!path.empty() && isSeparator(path.front(), spelling)) {
     walk.directory = root();
+    walk.status = rootStatus_;
   } else {
     walk.directory = shared(Descriptor(AT_FDCWD));
   }
+  return walk.directory->valid();
 }
 
 const Directory& PathWalker::root() {
-  if (!root_) root_ = shared(Descriptor(::open("/", directoryFlags)));
+  if (!root_) {
+    root_ = shared(Descriptor(::open("/", directoryFlags)));
+    if (root_->valid() && !statusOf(root_->get(), rootStatus_)) root_ = shared(Descriptor());
+  }
   return root_;
 }
 
@@ -196,10 +226,14 @@ bool PathWalker::enterDirectory(Walk& walk, const Component& component) {
     directory = Descriptor(openat(parent, name.c_str(), directoryFlags));
   }
   if (directory.valid()) {
+    struct stat status;
+    if (!statusOf(directory.get(), status)) return false;
+    if (!passes(walk.user, status)) return refused();
     walk.directory = shared(std::move(directory));
+    walk.status = status;
     const Pending& top = walk.pending.back();
     if (walk.pending.size() == 1 && top.spelling == Spelling::dos) {
-      known_.push_back({top.path.substr(0, top.position), walk.directory});
+      known_.push_back({top.path.substr(0, top.position), walk.directory, status, walk.user});
     }
     return true;
   }
@@ -215,24 +249,45 @@ bool PathWalker::enterDirectory(Walk& walk, const Component& component) {
   return followLink(walk, link, status);
 }
 
-bool PathWalker::trusted(const Walk& walk, const struct stat& link) const {
-  if (link.st_uid == geteuid()) return true;
-  struct stat directory;
-  return statusOf(walk.directory->get(), directory) && directory.st_uid == link.st_uid;
+// A path from the current directory that meets no link never needs it.
+const struct stat* PathWalker::directoryStatus(Walk& walk) {
+  if (!walk.status) {
+    struct stat status;
+    if (!statusOf(walk.directory->get(), status)) return nullptr;
+    walk.status = status;
+  }
+  return &*walk.status;
+}
+
+bool PathWalker::trusted(Walk& walk, const struct stat& link) {
+  const struct stat* directory = directoryStatus(walk);
+  if (!directory) return false;
+  const uid_t owner = link.st_uid;
+  const bool trustedOwner = owner == geteuid() || owner == 0 || owner == directory->st_uid;
+  return link.st_nlink == 1 && trustedOwner && !othersMayMoveEntries(*directory) &&
+         passes(walk.user, link);
+}
+
+bool PathWalker::inOwnDescriptors(Walk& walk) {
+  const struct stat* directory = directoryStatus(walk);
+  struct stat own;
+  return directory && onProcFileSystem(walk.directory->get()) && stat("/proc/self/fd", &own) == 0 &&
+         identityOf(own) == identityOf(*directory);
 }
 
 bool PathWalker::followLink(Walk& walk, const Descriptor& link, const struct stat& status) {
-  if (!trusted(walk, status)) {
-    errno = EACCES;
-    return false;
-  }
+  if (!trusted(walk, status)) return refused();
   if (++walk.links > maxLinks) {
     errno = ELOOP;
     return false;
   }
   std::optional<std::string> target = linkTarget(link);
   if (!target) return false;
-  if (target->starts_with('/')) walk.directory = root();
+  if (target->starts_with('/')) {
+    walk.directory = root();
+    walk.status = rootStatus_;
+    if (!walk.directory->valid()) return false;
+  }
   walk.pending.push_back({std::move(*target), 0, Spelling::exact});
   return true;
 }
@@ -278,29 +333,54 @@ std::optional<std::string> PathWalker::findEntry(const Directory& directory,
   return std::move(search.found);
 }
 
+// Under a user, what stands at the name is looked at before it is opened,
+// so that a device or FIFO of someone else's is never opened, and the file
+// opened is looked at again, in case the name was swapped meanwhile.
+Descriptor PathWalker::openEntry(const Walk& walk, const std::string& name, int flags) const {
+  const int directory = walk.directory->get();
+  std::optional<uid_t> user = walk.user;
+  struct stat status;
+  if (user) {
+    if (fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return Descriptor();
+    if (S_ISLNK(status.st_mode)) {
+      errno = ELOOP;
+      return Descriptor();
+    }
+    if (!passes(user, status)) {
+      refused();
+      return Descriptor();
+    }
+  }
+  Descriptor file(openat(directory, name.c_str(), flags | O_NOFOLLOW));
+  if (file.valid() && user && (!statusOf(file.get(), status) || !passes(user, status))) {
+    refused();
+    return Descriptor();
+  }
+  return file;
+}
+
 Descriptor PathWalker::openForReading(std::string_view path, Spelling spelling, Opening opening) {
   const int flags = readFlags | (opening == Opening::neverBlocks ? O_NONBLOCK : 0);
   Walk walk;
-  begin(walk, path, spelling);
+  if (!begin(walk, path, spelling)) return Descriptor();
   for (;;) {
     Component last;
     if (!toLastComponent(walk, last)) return Descriptor();
     const int directory = walk.directory->get();
-    Descriptor file(openat(directory, last.name.c_str(), flags | O_NOFOLLOW));
+    Descriptor file = openEntry(walk, last.name, flags);
     if (!file.valid() && errno == ENOENT && last.spelling == Spelling::dos) {
       const std::optional<std::string> entry = findEntry(walk.directory, last.name);
       if (!entry) return Descriptor();
       last.name = *entry;
-      file = Descriptor(openat(directory, last.name.c_str(), flags | O_NOFOLLOW));
+      file = openEntry(walk, last.name, flags);
     }
     if (file.valid() || errno != ELOOP) return file;
     // A symbolic link.
     const Descriptor link(openat(directory, last.name.c_str(), linkFlags));
     struct stat status;
     if (!link.valid() || !statusOf(link.get(), status)) return Descriptor();
-    if (!S_ISLNK(status.st_mode))
-      return Descriptor(openat(directory, last.name.c_str(), flags | O_NOFOLLOW));
-    if (trusted(walk, status) && onProcFileSystem(directory)) {
+    if (!S_ISLNK(status.st_mode)) return openEntry(walk, last.name, flags);
+    if (inOwnDescriptors(walk) && trusted(walk, status)) {
       // /dev/stdin and its kind name open files, not paths.
       return Descriptor(openat(directory, last.name.c_str(), flags));
     }
@@ -308,9 +388,20 @@ Descriptor PathWalker::openForReading(std::string_view path, Spelling spelling, 
   }
 }
 
+// A new file, the screen and the temporaries go into the place's directory:
+// a walk under a user writes only in a directory of that user's.
+std::optional<Place> PathWalker::inUsersDirectory(Walk& walk, Place place) {
+  const struct stat* directory = walk.user ? directoryStatus(walk) : nullptr;
+  if (walk.user && (!directory || directory->st_uid != *walk.user)) {
+    refused();
+    return std::nullopt;
+  }
+  return place;
+}
+
 std::optional<Place> PathWalker::findForWriting(std::string_view path, Spelling spelling) {
   Walk walk;
-  begin(walk, path, spelling);
+  if (!begin(walk, path, spelling)) return std::nullopt;
   for (;;) {
     Component last;
     if (!toLastComponent(walk, last)) return std::nullopt;
@@ -321,24 +412,24 @@ std::optional<Place> PathWalker::findForWriting(std::string_view path, Spelling 
       const std::optional<std::string> entry =
           last.spelling == Spelling::dos ? findEntry(walk.directory, place.name) : std::nullopt;
       // A new file takes the spelling it was formed with.
-      if (!entry) return place;
+      if (!entry) return inUsersDirectory(walk, std::move(place));
       place.name = *entry;
       if (fstatat(directory, place.name.c_str(), &place.status, AT_SYMLINK_NOFOLLOW) != 0) {
         return std::nullopt;
       }
     }
     place.exists = true;
-    if (!S_ISLNK(place.status.st_mode)) return place;
+    if (!S_ISLNK(place.status.st_mode)) return inUsersDirectory(walk, std::move(place));
     const Descriptor link(openat(directory, place.name.c_str(), linkFlags));
     if (!link.valid() || !statusOf(link.get(), place.status)) return std::nullopt;
-    if (!S_ISLNK(place.status.st_mode)) return place;
-    if (trusted(walk, place.status) && onProcFileSystem(directory)) {
+    if (!S_ISLNK(place.status.st_mode)) return inUsersDirectory(walk, std::move(place));
+    if (inOwnDescriptors(walk) && trusted(walk, place.status)) {
       // /dev/stdout and its kind: a file a descriptor holds, which has a
       // path to walk, or a pipe, which has none and is no place to write.
       const std::optional<std::string> target = linkTarget(link);
       if (target && !target->starts_with('/')) {
         if (fstatat(directory, place.name.c_str(), &place.status, 0) != 0) return std::nullopt;
-        return place;
+        return inUsersDirectory(walk, std::move(place));
       }
     }
     if (!followLink(walk, link, place.status)) return std::nullopt;

@@ -50,10 +50,18 @@ struct Place {
   struct stat status {};
 };
 
-// A symbolic link is followed only when it belongs to the running user or
-// to the owner of the directory it is in: a stranger who may write that
-// directory cannot point the run elsewhere. Links in /proc are the
-// kernel's own and followed by it.
+// The trust rule. A symbolic link is followed only when nobody but its
+// owner could have placed or moved it: it has one name, its directory is
+// sticky or writable by its owner alone (no group, other or ACL entry may
+// write it), and it belongs to the running user, to root or to that
+// directory's owner. And once the walk has stood in a directory or passed a
+// link of a user other than root, it stays among that user's files: it
+// passes root's directories and links, but a file it opens must be that
+// user's, and a place to write must be a directory of that user's (the file
+// written there may be anyone's). Anything else counts as missing (EACCES),
+// so that no one steers a run to a file they could not reach themselves.
+// The process's own descriptors in /proc/self/fd (/dev/stdin and its kind)
+// name open files, and the kernel follows them.
 //
 // The walker keeps the directories a DOS-style path led through, so that
 // every later path under them starts from the same open directory (the
@@ -80,6 +88,9 @@ class PathWalker {
   };
   struct Walk {
     Directory directory;
+    std::optional<struct stat> status;  // the directory's, once looked at
+    // The user other than root whose directory or link the walk came through.
+    std::optional<uid_t> user;
     std::vector<Pending> pending;  // the innermost link's target last
     int links = 0;
   };
@@ -90,9 +101,11 @@ class PathWalker {
   struct KnownDirectory {
     std::string formed;  // the path up to and including this directory
     Directory directory;
+    struct stat status;
+    std::optional<uid_t> user;
   };
 
-  void begin(Walk& walk, std::string_view path, Spelling spelling);
+  bool begin(Walk& walk, std::string_view path, Spelling spelling);
   // Enters every directory on the way to the last component, which it
   // leaves in `last`.
   bool toLastComponent(Walk& walk, Component& last);
@@ -100,7 +113,17 @@ class PathWalker {
   // Continues the walk with the target of `link`, a link in the walk's
   // directory whose status is `status`.
   bool followLink(Walk& walk, const Descriptor& link, const struct stat& status);
-  bool trusted(const Walk& walk, const struct stat& link) const;
+  // Whether the link is one the trust rule follows; the walk then stands
+  // under its owner.
+  static bool trusted(Walk& walk, const struct stat& link);
+  // Opens the last component `name`, not following a link (ELOOP), where the
+  // walk may reach it.
+  Descriptor openEntry(const Walk& walk, const std::string& name, int flags) const;
+  // The place, when the walk may write in its directory.
+  static std::optional<Place> inUsersDirectory(Walk& walk, Place place);
+  // Whether the process's own /proc/self/fd is the walk's directory.
+  static bool inOwnDescriptors(Walk& walk);
+  static const struct stat* directoryStatus(Walk& walk);
   // Opened when a path first needs it.
   const Directory& root();
   // The name in `directory` that a component with no exact entry matches.
@@ -108,6 +131,7 @@ class PathWalker {
   bool list(const Directory& directory);
 
   Directory root_;
+  struct stat rootStatus_ {};
   std::vector<KnownDirectory> known_;
   Directory listed_;
   std::vector<char> listing_;

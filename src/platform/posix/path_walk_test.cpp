@@ -1,11 +1,16 @@
 #include "platform/posix/path_walk.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/scratch_directory.h"
@@ -17,6 +22,7 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 constexpr uid_t stranger = 1234;
+constexpr uid_t thirdUser = 1235;
 
 using PathWalk = ScratchDirectory;
 
@@ -165,22 +171,167 @@ TEST_F(PathWalk, LinksOfTheUsersOwnAreFollowedAnywhereOnTheWay) {
   EXPECT_EQ(placeOf("LOOP"), std::nullopt);
 }
 
-TEST_F(PathWalk, AStrangersLinkIsFollowedOnlyInTheStrangersOwnDirectory) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to hand links to another user";
-  makeFile("private/display/number.bbs");
-  makeFile("private/sysdat1.dat");
+// Directories, files and links handed to their owners, for the trust rule.
+void makeDirectory(const char* path, uid_t owner, mode_t mode) {
+  ASSERT_TRUE(fs::create_directory(path)) << path;
+  ASSERT_EQ(chown(path, owner, owner), 0) << path;
+  ASSERT_EQ(chmod(path, mode), 0) << path;
+}
+
+void makeOwnedFile(const char* path, uid_t owner) {
+  std::ofstream(path) << path;
+  ASSERT_EQ(chown(path, owner, owner), 0) << path;
+}
+
+void makeLink(const char* target, const char* path, uid_t owner) {
+  fs::create_symlink(target, path);
+  ASSERT_EQ(lchown(path, owner, owner), 0) << path;
+}
+
+// Each case lays out "host" in the scratch directory (root's, 0755) and says
+// whether "HOST\\DATA" is read and "HOST\\SCREEN" written. A victim of
+// root's and one of the third user's lie beside it.
+TEST_F(PathWalk, ALinkIsFollowedOnlyWhereNobodyElseCouldHavePlacedItOrWhereItLeads) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hand links to other users";
+  ASSERT_EQ(chmod(".", 0755), 0);
+  makeFile("victim", "root's");
+  makeDirectory("third", thirdUser, 0755);
+  makeOwnedFile("third/victim", thirdUser);
+  struct Case {
+    const char* name;
+    void (*layOut)();
+    bool read;
+    bool written;
+  };
+  const Case cases[] = {
+      {"root's links in a directory of root's alone",
+       [] {
+         makeDirectory("host", 0, 0755);
+         makeLink("../victim", "host/DATA", 0);
+         makeLink("../victim", "host/SCREEN", 0);
+       },
+       true, true},
+      {"root's links in a directory the group may write",
+       [] {
+         makeDirectory("host", 0, 0775);
+         makeLink("../victim", "host/DATA", 0);
+         makeLink("../victim", "host/SCREEN", 0);
+       },
+       false, false},
+      {"root's links in a directory anyone may write, sticky",
+       [] {
+         makeDirectory("host", 0, 01777);
+         makeLink("../victim", "host/DATA", 0);
+         makeLink("../victim", "host/SCREEN", 0);
+       },
+       true, true},
+      {"root's link with a second name",
+       [] {
+         makeDirectory("host", 0, 0755);
+         makeLink("../victim", "host/DATA", 0);
+         ASSERT_EQ(link("host/DATA", "host/SCREEN"), 0);
+       },
+       false, false},
+      {"a stranger's links in root's directory",
+       [] {
+         makeDirectory("host", 0, 0755);
+         makeLink("../victim", "host/DATA", stranger);
+         makeLink("../victim", "host/SCREEN", stranger);
+       },
+       false, false},
+      {"a stranger's directory: her links to root's file",
+       [] {
+         makeDirectory("host", stranger, 0755);
+         makeLink("../victim", "host/DATA", stranger);
+         makeLink(("/etc/.." + fs::current_path().string() + "/victim").c_str(), "host/SCREEN",
+                  stranger);
+       },
+       false, false},
+      {"a stranger's directory: her links to another user's file",
+       [] {
+         makeDirectory("host", stranger, 0755);
+         makeLink("../third/victim", "host/DATA", stranger);
+         makeLink("../third/victim", "host/SCREEN", stranger);
+       },
+       false, false},
+      {"a stranger's directory: root's links out of it",
+       [] {
+         makeDirectory("host", stranger, 0755);
+         makeLink("../victim", "host/DATA", 0);
+         makeLink("../victim", "host/SCREEN", 0);
+       },
+       false, false},
+      {"a stranger's directory: her files, and her links through root's directories to them",
+       [] {
+         makeDirectory("host", stranger, 0755);
+         makeDirectory("host/own", stranger, 0755);
+         makeOwnedFile("host/own/data", stranger);
+         makeLink((fs::current_path() / "host/own/data").c_str(), "host/DATA", stranger);
+         makeLink("own/screen", "host/SCREEN", stranger);
+       },
+       true, true},
+      {"a stranger's directory: a file of root's in it, which may be written, not read",
+       [] {
+         makeDirectory("host", stranger, 0755);
+         makeOwnedFile("host/DATA", 0);
+         makeOwnedFile("host/SCREEN", 0);
+       },
+       false, true},
+      {"a stranger's directory that holds another user's",
+       [] {
+         makeDirectory("host", stranger, 0755);
+         makeDirectory("host/theirs", thirdUser, 0755);
+         makeOwnedFile("host/theirs/data", thirdUser);
+         makeLink("theirs/data", "host/DATA", stranger);
+         makeLink("theirs/screen", "host/SCREEN", stranger);
+       },
+       false, false},
+      {"root's directory on the way under the stranger's",
+       [] {
+         makeDirectory("host", stranger, 0755);
+         makeDirectory("host/roots", 0, 0755);
+         makeOwnedFile("host/roots/data", stranger);
+         makeLink("roots/data", "host/DATA", stranger);
+         makeLink("roots/screen", "host/SCREEN", stranger);
+       },
+       true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.layOut();
+    if (testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(opened("HOST\\DATA").has_value(), c.read);
+    EXPECT_EQ(placeOf("HOST\\SCREEN").has_value(), c.written);
+    fs::remove_all("host");
+  }
+}
+
+// With an ACL, the group bits are the mask: an entry that lets another user
+// write the directory shows there.
+TEST_F(PathWalk, AnAclEntryThatLetsAnotherUserWriteTheDirectoryStopsItsLinks) {
+  makeFile("real/data");
   fs::create_directory("host");
-  fs::create_symlink("../private/display", "host/display");
-  fs::create_symlink("../private/sysdat1.dat", "host/sysdat1.dat");
-  ASSERT_EQ(lchown("host/display", stranger, stranger), 0);
-  ASSERT_EQ(lchown("host/sysdat1.dat", stranger, stranger), 0);
-  EXPECT_EQ(opened("HOST\\SYSDAT1.DAT"), std::nullopt) << "the last component";
-  EXPECT_EQ(placeOf("HOST\\DISPLAY\\NUMBER.BBS"), std::nullopt) << "a directory on the way";
-  EXPECT_EQ(opened("HOST\\DISPLAY\\NUMBER.BBS"), std::nullopt);
-  // The directory's owner may place links in it.
-  ASSERT_EQ(chown("host", stranger, stranger), 0);
-  EXPECT_EQ(opened("HOST\\SYSDAT1.DAT"), identityOfPath("private/sysdat1.dat"));
-  EXPECT_EQ(placeOf("HOST\\DISPLAY\\NUMBER.BBS"), in("private/display", "number.bbs"));
+  fs::create_symlink("../real/data", "host/DATA");
+  ASSERT_EQ(chmod("host", 0755), 0);
+  ASSERT_TRUE(opened("HOST\\DATA"));
+  // user::rwx user:1234:rwx group::r-x mask::rwx other::r-x
+  std::string acl;
+  auto add = [&acl](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) acl += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  add(2, 4);
+  const std::uint32_t noId = 0xFFFFFFFF;
+  const std::uint32_t entries[][3] = {
+      {0x01, 7, noId}, {0x02, 7, stranger}, {0x04, 5, noId}, {0x10, 7, noId}, {0x20, 5, noId}};
+  for (const auto& entry : entries) {
+    add(entry[0], 2);
+    add(entry[1], 2);
+    add(entry[2], 4);
+  }
+  if (setxattr("host", "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "this file system takes no ACLs";
+  }
+  EXPECT_EQ(opened("HOST\\DATA"), std::nullopt);
 }
 
 TEST_F(PathWalk, TheKernelsOwnLinksNameOpenFiles) {
@@ -200,6 +351,19 @@ TEST_F(PathWalk, TheKernelsOwnLinksNameOpenFiles) {
   EXPECT_EQ(placeOf(walker, "/proc/self/fd/" + std::to_string(picture)), in(".", "picture.png"))
       << "a file a descriptor holds is found where it is";
   close(picture);
+  // Another process's descriptors are not the run's to follow.
+  const pid_t holder = fork();
+  if (holder == 0) {
+    pause();
+    _exit(0);
+  }
+  const std::string othersEnd =
+      "/proc/" + std::to_string(holder) + "/fd/" + std::to_string(pipeEnds[0]);
+  EXPECT_FALSE(walker.openForReading(othersEnd, Spelling::exact, Opening::neverBlocks).valid());
+  const std::optional<Place> others = walker.findForWriting(othersEnd, Spelling::exact);
+  EXPECT_FALSE(others && others->exists) << "the other process's pipe";
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
   close(pipeEnds[0]);
   close(pipeEnds[1]);
 }

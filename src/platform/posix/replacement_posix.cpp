@@ -1,6 +1,6 @@
 // The POSIX primitives under the replacement policy. Every call works on
 // the directory the walk opened and the file opened in it: the target is
-// looked at without following links, opened with O_NOFOLLOW and checked to
+// looked at without following links and opened only once it is checked to
 // be the file looked at; the temporary is unnamed where Linux has such
 // files; writers in place take turns under a lock.
 #include "platform/posix/replacement_posix.h"
@@ -29,6 +29,8 @@ constexpr mode_t allModeBits = 07777;
 // milliseconds.
 constexpr int inspectAttempts = 10;
 constexpr int openFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+// /proc/self/fd/N is a link to follow.
+constexpr int reopenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 // Another run writes its screen in milliseconds; a lock held far longer is
 // not a run's, and the run gives up instead of hanging.
 constexpr int lockAttempts = 500;
@@ -92,7 +94,12 @@ class PosixPrimitives : public ReplacementPrimitives {
       // Written in place, so through every name. Anyone who may write the
       // directory could have linked any file there unless the kernel
       // guards links, and then only a file of the user's own is theirs.
-      if (status.st_uid != geteuid() || !kernelGuardsHardLinks()) return refuse(info, EMLINK);
+      // Root's own files may have been linked while the guard was off, and
+      // root's run may write any file, so a root run writes none.
+      const uid_t user = geteuid();
+      if (user == 0 || status.st_uid != user || !kernelGuardsHardLinks()) {
+        return refuse(info, EMLINK);
+      }
       // Streamed content, which is never written in place, fails for this.
       error_ = EMLINK;
     }
@@ -118,8 +125,8 @@ class PosixPrimitives : public ReplacementPrimitives {
             fstatat(entries.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
           continue;
         }
-        const bool runnersOwn =
-            S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == user;
+        const bool runnersOwn = S_ISREG(status.st_mode) && status.st_nlink == 1 &&
+                                (status.st_uid == user || (user == 0 && givenTheTargets(status)));
         if (removable({entry->d_name, static_cast<long>(now - status.st_mtime), runnersOwn})) {
           unlinkat(entries.get(), entry->d_name, 0);
         }
@@ -256,22 +263,52 @@ class PosixPrimitives : public ReplacementPrimitives {
     return false;
   }
 
-  // Opens the target that was looked at, without following a link, and
-  // makes sure it is that file. Opening for writing lets the system judge
-  // the permission, ACLs included; a file that may not be written is still
-  // opened to be looked at.
+  // Opens the target that was looked at and makes sure it is that file. The
+  // name is first opened with O_PATH, which opens nothing, and the file it
+  // holds, once checked, is opened through /proc/self/fd: a device swapped
+  // in meanwhile is never opened. Without /proc, the name is opened without
+  // following a link and checked after.
   bool openTarget(struct stat& status) {
-    writable_ = true;
-    target_ = Descriptor(openat(directory_, place_.name.c_str(), O_RDWR | openFlags));
-    if (!target_.valid() && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-      writable_ = false;
-      target_ = Descriptor(openat(directory_, place_.name.c_str(), O_RDONLY | openFlags));
-    }
+    const Descriptor found(
+        openat(directory_, place_.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!found.valid() || !statusOf(found.get(), status)) return false;
+    if (!isInspected(status)) return stale();
+    openForWriting(AT_FDCWD, procPath(found.get()).c_str(), reopenFlags);
+    if (target_.valid() || errno != ENOENT) return target_.valid();
+    openForWriting(directory_, place_.name.c_str(), openFlags);
     if (!target_.valid() || !statusOf(target_.get(), status)) return false;
-    if (identityOf(status) == identityOf(place_.status) && S_ISREG(status.st_mode)) return true;
+    if (isInspected(status)) return true;
     target_.close();
+    return stale();
+  }
+
+  // Whether `temporary` has the owner, group and mode that a root run gives
+  // its temporary for the target: a root run killed before its rename
+  // leaves such a file.
+  bool givenTheTargets(const struct stat& temporary) const {
+    return place_.exists && S_ISREG(place_.status.st_mode) &&
+           temporary.st_uid == place_.status.st_uid && temporary.st_gid == place_.status.st_gid &&
+           (temporary.st_mode & allModeBits) == (place_.status.st_mode & allModeBits);
+  }
+
+  bool isInspected(const struct stat& status) const {
+    return identityOf(status) == identityOf(place_.status) && S_ISREG(status.st_mode);
+  }
+
+  static bool stale() {
     errno = ESTALE;
     return false;
+  }
+
+  // Opening for writing lets the system judge the permission, ACLs
+  // included; a file that may not be written is still opened to be looked at.
+  void openForWriting(int directory, const char* name, int flags) {
+    writable_ = true;
+    target_ = Descriptor(openat(directory, name, O_RDWR | flags));
+    if (!target_.valid() && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      writable_ = false;
+      target_ = Descriptor(openat(directory, name, O_RDONLY | flags));
+    }
   }
 
   TargetInfo refuse(TargetInfo info, int error) {

@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -78,6 +79,40 @@ bool runAs(uid_t user, gid_t group, Body body) {
 
 #define SKIP_UNLESS_ROOT() \
   if (!runningAsRoot()) GTEST_SKIP() << "needs root to hand files to other users"
+
+// What /proc/sys/fs/protected_hardlinks says; "1" where the kernel lets a
+// user link only files they own or may read and write.
+std::string hardLinkGuard() {
+  std::ifstream setting("/proc/sys/fs/protected_hardlinks");
+  std::string value = "(unreadable)";
+  setting >> value;
+  return value;
+}
+
+#define SKIP_UNLESS_HARD_LINKS_GUARDED()                          \
+  if (const std::string guard = hardLinkGuard(); guard != "1")    \
+  GTEST_SKIP() << "/proc/sys/fs/protected_hardlinks is " << guard \
+               << ", so a screen with other names is never written here"
+
+// While it lives, a test that root runs runs as another user, whose the
+// scratch directory becomes: a root run writes no file with other names.
+class NotAsRoot {
+ public:
+  NotAsRoot() {
+    if (!runningAsRoot()) return;
+    dropped_ =
+        chown(".", otherUser, otherUser) == 0 && setegid(otherUser) == 0 && seteuid(otherUser) == 0;
+    EXPECT_TRUE(dropped_) << std::strerror(errno);
+  }
+  ~NotAsRoot() {
+    if (dropped_) {
+      EXPECT_TRUE(seteuid(0) == 0 && setegid(0) == 0);
+    }
+  }
+
+ private:
+  bool dropped_ = false;
+};
 
 TEST_F(PosixReplacement, RootHandsOverTheGroupAndKeepsEveryModeBit) {
   SKIP_UNLESS_ROOT();
@@ -206,10 +241,17 @@ TEST_F(PosixReplacement, AStrangersSymbolicLinkIsNotFollowed) {
   ASSERT_EQ(lchown("DISPLAY/NUMBER.BBS", otherUser, otherUser), 0);
   EXPECT_FALSE(succeeded(replace("DISPLAY/NUMBER.BBS", "screen")));
   EXPECT_EQ(read("etc/some.conf"), "root's file");
-  // The directory's owner may place one.
+  // The directory's owner, who alone may write it, may place one, but it
+  // leads to her own files only.
   ASSERT_EQ(chown("DISPLAY", otherUser, otherUser), 0);
+  ASSERT_EQ(chmod("DISPLAY", 0755), 0);
+  EXPECT_FALSE(succeeded(replace("DISPLAY/NUMBER.BBS", "screen")));
+  EXPECT_EQ(read("etc/some.conf"), "root's file");
+  fs::remove("DISPLAY/NUMBER.BBS");
+  fs::create_symlink("OWN.BBS", "DISPLAY/NUMBER.BBS");
+  ASSERT_EQ(lchown("DISPLAY/NUMBER.BBS", otherUser, otherUser), 0);
   EXPECT_EQ(replace("DISPLAY/NUMBER.BBS", "screen"), Replaced::renamed);
-  EXPECT_EQ(read("etc/some.conf"), "screen");
+  EXPECT_EQ(read("DISPLAY/OWN.BBS"), "screen");
 }
 
 // Only what the running user's own killed run could have left is swept.
@@ -232,6 +274,75 @@ TEST_F(PosixReplacement, StaleTemporariesAreRemovedAndFreshOnesKept) {
   std::set<std::string> kept{"NUMBER.BBS", "VLX0A1B3.TMP", "VLXNOTME.TMP", "VLX0A1B4.TMP",
                              "KEPT.TMP",   "VLX0A1B5.TMP", "VLX0A1B6.TMP"};
   if (!stranger) kept.erase("VLX0A1B6.TMP");
+  EXPECT_EQ(entriesOf("."), kept);
+}
+
+// Another run that replaced the screen after the walk found it leaves a
+// regular file there all the same: that one is looked at afresh and written.
+TEST_F(PosixReplacement, AScreenReplacedAfterItWasFoundIsWritten) {
+  makeFile("NUMBER.BBS", "the old screen");
+  PathWalker walker;
+  std::optional<Place> place = walker.findForWriting("NUMBER.BBS", Spelling::exact);
+  ASSERT_TRUE(place);
+  makeFile("ANOTHER.BBS", "another run's screen");
+  fs::rename("ANOTHER.BBS", "NUMBER.BBS");
+  const InputGuard<FileIdentity> inputs;
+  EXPECT_EQ(replaceWhole(*posixPrimitives(std::move(*place), inputs), "new"), Replaced::renamed);
+  EXPECT_EQ(read("NUMBER.BBS"), "new");
+  EXPECT_EQ(entriesOf("."), std::set<std::string>{"NUMBER.BBS"});
+}
+
+// What is swapped in for the screen after the walk found it is looked at
+// before anything opens it: a FIFO or device is never opened for writing.
+TEST_F(PosixReplacement, WhatIsSwappedInIsLookedAtBeforeItIsOpened) {
+  makeFile("NUMBER.BBS", "the old screen");
+  PathWalker walker;
+  std::optional<Place> place = walker.findForWriting("NUMBER.BBS", Spelling::exact);
+  ASSERT_TRUE(place);
+  ASSERT_EQ(mkfifo("FIFO", 0666), 0);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, "FIFO", IN_OPEN), 0);
+  fs::rename("FIFO", "NUMBER.BBS");
+  const InputGuard<FileIdentity> inputs;
+  EXPECT_EQ(replaceWhole(*posixPrimitives(std::move(*place), inputs), "new"), Replaced::refused);
+  char events[4096];
+  EXPECT_EQ(::read(watch, events, sizeof events), -1) << "the FIFO was opened";
+  close(watch);
+}
+
+// A root run gives its temporary the screen's owner, group and mode before
+// the rename; killed then, it leaves a file of another user's, which root's
+// next run removes all the same. Another user's file that no root run would
+// have made is kept.
+TEST_F(PosixReplacement, RootSweepsWhatAKilledRootRunGaveTheScreensOwner) {
+  SKIP_UNLESS_ROOT();
+  makeFile("NUMBER.BBS", "old");
+  ASSERT_EQ(chown("NUMBER.BBS", otherUser, sharedGroup), 0);
+  ASSERT_EQ(chmod("NUMBER.BBS", 0664), 0);
+  // (name, owner, group, mode, removed)
+  const struct {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool removed;
+  } left[] = {
+      {"VLX0A1B1.TMP", otherUser, sharedGroup, 0664, true},
+      {"VLX0A1B2.TMP", otherUser, sharedGroup, 0600, false},
+      {"VLX0A1B3.TMP", otherUser, otherUser, 0664, false},
+      {"VLX0A1B4.TMP", thirdUser, sharedGroup, 0664, false},
+  };
+  const timeval hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  std::set<std::string> kept{"NUMBER.BBS"};
+  for (const auto& file : left) {
+    makeFile(file.name, "a killed run's");
+    ASSERT_EQ(chown(file.name, file.owner, file.group), 0);
+    ASSERT_EQ(chmod(file.name, file.mode), 0);
+    ASSERT_EQ(lutimes(file.name, hourAgo), 0);
+    if (!file.removed) kept.insert(file.name);
+  }
+  EXPECT_EQ(replace("NUMBER.BBS", "new"), Replaced::renamed);
   EXPECT_EQ(entriesOf("."), kept);
 }
 
@@ -288,14 +399,23 @@ struct NewPicture : ContentProducer {
 
 // Streamed content is never written in place, so where only that would do,
 // the failure names the reason.
-TEST_F(PosixReplacement, StreamedContentThatNeedsWritingInPlaceFailsWithAReason) {
+TEST_F(PosixReplacement, StreamedContentWithOtherNamesFailsWithAReason) {
+  SKIP_UNLESS_HARD_LINKS_GUARDED();
+  const NotAsRoot user;
   makeFile("PICTURE.PNG", "old");
   fs::create_hard_link("PICTURE.PNG", "OTHER.PNG");
   NewPicture content;
   std::string reason;
   EXPECT_EQ(replaceNativeFile("PICTURE.PNG", content, reason), Replaced::failed);
-  EXPECT_EQ(reason, std::strerror(EMLINK)) << "a file with another name";
+  EXPECT_EQ(reason, std::strerror(EMLINK));
   EXPECT_EQ(read("PICTURE.PNG"), "old");
+}
+
+TEST_F(PosixReplacement, StreamedContentThatNeedsWritingInPlaceFailsWithAReason) {
+  makeFile("PICTURE.PNG", "old");
+  fs::create_hard_link("PICTURE.PNG", "OTHER.PNG");
+  NewPicture content;
+  std::string reason;
   ASSERT_EQ(chmod("PICTURE.PNG", 0444), 0);
   EXPECT_EQ(replaceNativeFile("PICTURE.PNG", content, reason), Replaced::refused);
   EXPECT_EQ(reason, std::strerror(EACCES)) << "a read-only file with another name";
@@ -357,6 +477,8 @@ TEST_F(PosixReplacement, WithoutProcTheTemporaryIsCopiedUnderAName) {
 }
 
 TEST_F(PosixReplacement, InPlaceReservesFirstAndKeepsOtherNames) {
+  SKIP_UNLESS_HARD_LINKS_GUARDED();
+  const NotAsRoot user;
   // A second name makes the file be written in place.
   makeFile("NUMBER.BBS", "the old screen");
   fs::create_hard_link("NUMBER.BBS", "OTHER.BBS");
@@ -370,35 +492,40 @@ TEST_F(PosixReplacement, InPlaceReservesFirstAndKeepsOtherNames) {
   EXPECT_EQ(entriesOf("."), (std::set<std::string>{"NUMBER.BBS", "OTHER.BBS"}));
 }
 
-bool kernelGuardsHardLinks() {
-  std::ifstream setting("/proc/sys/fs/protected_hardlinks");
-  int value = 0;
-  return static_cast<bool>(setting >> value) && value == 1;
-}
-
 // A second name for the screen is written in place, so through every name:
-// only a file of the user's own, and only where nobody could have linked
-// someone else's file there.
+// only a file of the user's own, only where nobody could have linked
+// someone else's file there, and never by root, whose own file may have
+// been linked before the guard was on.
 TEST_F(PosixReplacement, AScreenWithOtherNamesIsWrittenOnlyWhenItIsTheUsersOwn) {
-  if (!kernelGuardsHardLinks()) GTEST_SKIP() << "the kernel does not guard hard links here";
-  makeFile("NUMBER.BBS", "the old screen");
-  fs::create_hard_link("NUMBER.BBS", "OTHER.BBS");
-  EXPECT_EQ(replace("NUMBER.BBS", "new"), Replaced::inPlace);
-  EXPECT_EQ(read("OTHER.BBS"), "new");
+  SKIP_UNLESS_HARD_LINKS_GUARDED();
+  {
+    const NotAsRoot user;
+    makeFile("NUMBER.BBS", "the old screen");
+    fs::create_hard_link("NUMBER.BBS", "OTHER.BBS");
+    EXPECT_EQ(replace("NUMBER.BBS", "new"), Replaced::inPlace);
+    EXPECT_EQ(read("OTHER.BBS"), "new");
+  }
   if (!runningAsRoot()) GTEST_SKIP() << "needs root to hand files to other users";
-  ASSERT_EQ(chown("NUMBER.BBS", otherUser, otherUser), 0);
+  EXPECT_EQ(replace("NUMBER.BBS", "root's"), Replaced::refused) << "as root";
+  ASSERT_EQ(chown("NUMBER.BBS", 0, 0), 0);
+  EXPECT_EQ(replace("NUMBER.BBS", "root's"), Replaced::refused) << "root's own file, as root";
+  ASSERT_EQ(chown("NUMBER.BBS", thirdUser, thirdUser), 0);
+  ASSERT_EQ(chmod("NUMBER.BBS", 0666), 0);
+  const NotAsRoot user;
   EXPECT_EQ(replace("NUMBER.BBS", "newer"), Replaced::refused) << "a stranger's file";
   EXPECT_EQ(read("OTHER.BBS"), "new");
 }
 
-// Two runs writing in place take turns, so their screens never mix.
+// Two runs writing in place take turns, so their screens never mix. Each
+// takes the lock alone: even a shared hold of it keeps the next one waiting.
 TEST_F(PosixReplacement, AWriterInPlaceWaitsForTheOneBefore) {
-  if (!kernelGuardsHardLinks()) GTEST_SKIP() << "the kernel does not guard hard links here";
+  SKIP_UNLESS_HARD_LINKS_GUARDED();
+  const NotAsRoot user;
   makeFile("NUMBER.BBS", "the old screen");
   fs::create_hard_link("NUMBER.BBS", "OTHER.BBS");
   const int otherWriter = open("NUMBER.BBS", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(otherWriter, 0);
-  ASSERT_EQ(flock(otherWriter, LOCK_EX), 0);
+  ASSERT_EQ(flock(otherWriter, LOCK_SH), 0);
   Replaced replaced = Replaced::failed;
   std::thread writer([&replaced] { replaced = replace("NUMBER.BBS", "new"); });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -305,7 +305,8 @@ TEST_F(Win32Files, AFileNamedWithoutAFolderIsReplaced) {
 }
 
 // A file with two names is written in place. A second writer in place
-// waits for the first, while readers read on.
+// waits for the first, while readers read on. The turn is the writer's
+// alone: even a shared hold of it keeps the next one waiting.
 TEST_F(Win32Files, WritersInPlaceTakeTurnsAndReadersNeverWait) {
   write("NUMBER.BBS", "old screen");
   ASSERT_NE(CreateHardLinkW((root_ / "OTHER.BBS").c_str(), (root_ / "NUMBER.BBS").c_str(), nullptr),
@@ -317,7 +318,7 @@ TEST_F(Win32Files, WritersInPlaceTakeTurnsAndReadersNeverWait) {
   OVERLAPPED turn{};
   turn.Offset = static_cast<DWORD>(inPlaceTurnOffset);
   turn.OffsetHigh = static_cast<DWORD>(inPlaceTurnOffset >> 32);
-  ASSERT_NE(LockFileEx(writer, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &turn), 0);
+  ASSERT_NE(LockFileEx(writer, 0, 0, 1, 0, &turn), 0);
 
   bool replaced = false;
   std::thread second(
