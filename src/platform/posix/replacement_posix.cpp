@@ -39,6 +39,8 @@ constexpr std::size_t listingSize = 8192;
 constexpr std::size_t copyChunk = 64 * 1024;
 // Not an errno: the target is a FIFO, a device, a socket or a directory.
 constexpr int notRegularFile = -1;
+// Not an errno: the caller's judge refused the target, for its reason.
+constexpr int judgedUnfit = -2;
 
 // With the guard on, a user may link only files they own or may read and
 // write: a link to someone else's file cannot be slipped in.
@@ -62,8 +64,11 @@ bool copyBytes(int from, int to) {
 
 class PosixPrimitives : public ReplacementPrimitives {
  public:
-  PosixPrimitives(Place place, const InputGuard<FileIdentity>& inputs)
-      : place_(std::move(place)), directory_(place_.directory->get()), inputs_(inputs) {}
+  PosixPrimitives(Place place, const InputGuard<FileIdentity>& inputs, TargetJudge judge)
+      : place_(std::move(place)),
+        directory_(place_.directory->get()),
+        inputs_(inputs),
+        judge_(std::move(judge)) {}
 
   TargetInfo inspect() override {
     TargetInfo info;
@@ -81,6 +86,12 @@ class PosixPrimitives : public ReplacementPrimitives {
       if (!place_.exists && errno != ENOENT) return refuse(info, errno);
     }
     place_.status = status;
+    if (judge_) {
+      if (std::optional<std::string> refused = judge_(target_.get(), status)) {
+        judgement_ = std::move(*refused);
+        return refuse(info, judgedUnfit);
+      }
+    }
     info.kind = TargetKind::regular;
     info.isInput = inputs_.guards(identityOf(status));
     // Root may write any file, so a file without a single write permission
@@ -254,6 +265,7 @@ class PosixPrimitives : public ReplacementPrimitives {
 
   std::string_view failureReason() const override {
     if (error_ == notRegularFile) return "not a regular file";
+    if (error_ == judgedUnfit) return judgement_;
     return error_ == 0 ? std::string_view() : std::strerror(error_);
   }
 
@@ -360,7 +372,9 @@ class PosixPrimitives : public ReplacementPrimitives {
   Place place_;
   int directory_;
   const InputGuard<FileIdentity> inputs_;
-  Descriptor target_;  // the existing target, opened when inspected
+  const TargetJudge judge_;
+  std::string judgement_;  // why judge_ refused the target
+  Descriptor target_;      // the existing target, opened when inspected
   bool writable_ = false;
   Descriptor temporary_;
   std::string temporaryName_;  // empty while the temporary has no name
@@ -373,8 +387,9 @@ class PosixPrimitives : public ReplacementPrimitives {
 }  // namespace
 
 std::unique_ptr<ReplacementPrimitives> posixPrimitives(Place place,
-                                                       const InputGuard<FileIdentity>& inputs) {
-  return std::make_unique<PosixPrimitives>(std::move(place), inputs);
+                                                       const InputGuard<FileIdentity>& inputs,
+                                                       TargetJudge judge) {
+  return std::make_unique<PosixPrimitives>(std::move(place), inputs, std::move(judge));
 }
 
 }  // namespace vorlux

@@ -311,6 +311,58 @@ TEST_F(PosixReplacement, WhatIsSwappedInIsLookedAtBeforeItIsOpened) {
   close(watch);
 }
 
+// A caller's judge decides on the file that is replaced. The file the walk
+// found passes it; another swapped in after the primitives were made is
+// judged afresh: refused when the judge refuses it, written when it passes.
+TEST_F(PosixReplacement, TheJudgeDecidesOnTheFileThatStandsThereWhenReplaced) {
+  const TargetJudge judge = [](int file, const struct stat& status) -> std::optional<std::string> {
+    if (status.st_uid != geteuid()) return "another user's";
+    std::string head;
+    if (!readAt(file, 0, 3, head) || head != "PNG") return "not a picture";
+    return std::nullopt;
+  };
+  struct Case {
+    const char* swappedIn;
+    uid_t owner;
+    const char* refusal;  // none: the swapped-in file is written
+  };
+  const Case cases[] = {
+      {"PNG of another user's", otherUser, "another user's"},
+      {"text of the runner's", geteuid(), "not a picture"},
+      {"PNG of the runner's", geteuid(), nullptr},
+  };
+  bool skipped = false;
+  for (const Case& swap : cases) {
+    SCOPED_TRACE(swap.swappedIn);
+    if (swap.owner != geteuid() && !runningAsRoot()) {
+      skipped = true;
+      continue;
+    }
+    fs::remove("PICTURE.PNG");
+    makeFile("PICTURE.PNG", "PNG, the old picture");
+    PathWalker walker;
+    std::optional<Place> place = walker.findForWriting("PICTURE.PNG", Spelling::exact);
+    ASSERT_TRUE(place);
+    const InputGuard<FileIdentity> inputs;
+    const auto primitives = posixPrimitives(std::move(*place), inputs, judge);
+    makeFile("SWAPPED.PNG", swap.swappedIn);
+    ASSERT_EQ(chown("SWAPPED.PNG", swap.owner, getegid()), 0);
+    fs::rename("SWAPPED.PNG", "PICTURE.PNG");
+    const Replaced replaced = replaceWhole(*primitives, "PNG, the new picture");
+    if (swap.refusal) {
+      EXPECT_EQ(replaced, Replaced::refused);
+      EXPECT_EQ(primitives->failureReason(), std::string_view(swap.refusal));
+      EXPECT_EQ(read("PICTURE.PNG"), swap.swappedIn);
+    } else {
+      EXPECT_EQ(replaced, Replaced::renamed) << primitives->failureReason();
+      EXPECT_EQ(read("PICTURE.PNG"), "PNG, the new picture");
+    }
+    EXPECT_EQ(statusOf("PICTURE.PNG").st_uid, swap.owner);
+    EXPECT_EQ(entriesOf("."), std::set<std::string>{"PICTURE.PNG"});
+  }
+  if (skipped) GTEST_SKIP() << "needs root to swap in another user's file";
+}
+
 // A root run gives its temporary the screen's owner, group and mode before
 // the rename; killed then, it leaves a file of another user's, which root's
 // next run removes all the same. Another user's file that no root run would

@@ -1,9 +1,9 @@
 // The files vorlux-view opens and writes on POSIX, each found by a path walk
-// (see path_walk.h) and judged on what the walk found, never by its name
-// again. Apart from the editions' file system: only the viewer asks who
-// owns a file and whose groups may read it.
+// (see path_walk.h) and judged on the file opened, never by its name again:
+// the picture it replaces is judged on the file the replacement opened.
+// Apart from the editions' file system: only the viewer asks who owns a
+// file and whose groups may read it.
 #include <errno.h>
-#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -25,8 +25,6 @@ namespace vorlux {
 namespace {
 
 constexpr mode_t othersWrite = S_IWGRP | S_IWOTH;
-// Opening a FIFO this way does not wait for a writer.
-constexpr int peekFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 // A regular file with several names could have been linked where the walk
 // found it by anyone who may write that directory, whatever file it is when
@@ -89,27 +87,21 @@ std::string userName(uid_t user) {
   return entry ? entry->pw_name : "user " + std::to_string(user);
 }
 
-// Why the file the walk found at `place` may not be replaced under `check`;
-// nothing when it may. Only a regular file is looked into, and only one that
-// has bytes to show: reading a FIFO could wait for good, and reading a file
-// that claims no size (/proc's kmsg) takes what it shows from others.
-std::optional<std::string> refusal(const Place& place, const TargetCheck& check) {
-  if (!place.exists || !S_ISREG(place.status.st_mode)) return std::nullopt;
-  const uid_t owner = place.status.st_uid;
+// Why the regular file that the replacement opened (`file`, with `status`)
+// may not be replaced under `check`; nothing when it may. Judged on that
+// file, whatever stood at the name when the walk found it. Only a file that
+// has bytes to show is read: one that claims no size (/proc's kmsg) takes
+// what it shows from others.
+std::optional<std::string> refusal(int file, const struct stat& status, const TargetCheck& check) {
+  const uid_t owner = status.st_uid;
   // The replacement keeps the owner, who could then read it.
   if (owner != geteuid() && check.source && !mayRead(owner, fileno(check.source))) {
     return "belongs to " + userName(owner) + ", who may not read " + std::string(check.sourceName) +
            ", so it is not overwritten";
   }
-  if (check.start.empty() || place.status.st_size == 0) return std::nullopt;
-  const Descriptor file(openat(place.directory->get(), place.name.c_str(), peekFlags));
-  struct stat status;
-  if (!file.valid() || !statusOf(file.get(), status)) return std::string(std::strerror(errno));
-  if (identityOf(status) != identityOf(place.status)) {
-    return std::string("was replaced while it was looked at, so it is not overwritten");
-  }
+  if (check.start.empty() || status.st_size == 0) return std::nullopt;
   std::string head;
-  if (!readAt(file.get(), 0, check.start.size(), head)) return std::string(std::strerror(errno));
+  if (!readAt(file, 0, check.start.size(), head)) return std::string(std::strerror(errno));
   if (head.empty() || head == check.start) return std::nullopt;
   return std::string(check.otherContent);
 }
@@ -142,12 +134,10 @@ Replaced replaceNativeFile(const std::string& path, ContentProducer& content, st
     reason = std::strerror(errno);
     return Replaced::failed;
   }
-  if (std::optional<std::string> refused = refusal(*place, check)) {
-    reason = std::move(*refused);
-    return Replaced::refused;
-  }
   const InputGuard<FileIdentity> noInputs;
-  const auto primitives = posixPrimitives(std::move(*place), noInputs);
+  const auto primitives = posixPrimitives(
+      std::move(*place), noInputs,
+      [&check](int file, const struct stat& status) { return refusal(file, status, check); });
   const Replaced replaced = replaceWhole(*primitives, content);
   if (!succeeded(replaced)) reason = primitives->failureReason();
   return replaced;
