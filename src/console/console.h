@@ -19,7 +19,7 @@ constexpr int consoleWidth = 80;
 
 // A text written in one colour, placed as one item by the line-fitting rule.
 struct Segment {
-  int colour;
+  std::uint8_t colour;  // 0-15, the PC's text colours
   std::string_view text;
 };
 

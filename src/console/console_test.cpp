@@ -69,7 +69,7 @@ TEST(WriteSegments, OutputBeyondTheBufferArrivesWholeAndInOrder) {
   const std::string huge(3 * Console::textCapacity, 'h');
   std::string expected;
   for (int i = 0; i < 100; ++i) {
-    const int colour = i % 2 == 0 ? 7 : 15;
+    const std::uint8_t colour = i % 2 == 0 ? 7 : 15;
     const Segment segments[] = {{colour, "ab"}};
     writeSegments(console, segments, false);
     expected += "<" + std::to_string(colour) + ">ab";
