@@ -14,15 +14,11 @@ set(CMAKE_ASM_COMPILER gcc)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 # -march=i386: the default emits cmov, which the 386 lacks and DOSBox hangs
-# on. -fomit-frame-pointer: -Oz keeps EBP frames, which cost more code here
-# than they save. -mrtd: a function pops its own stack arguments, once,
-# rather than each caller after each call. max-inline-insns-size: -Oz
-# inlines only what shrinks the call on the spot; a little growth pays
-# here, mostly in a string_view made of a literal, whose length then folds
-# to a constant (the value that gives the smallest programs; the build
-# prints their sizes). -fno-partial-inlining: a function's head inlined
-# apart from its body is code twice. -malign-data=abi: no padding to align
-# large constants for vector loads, which 16-bit code never makes.
+# on. -fomit-frame-pointer: EBP as a register rather than a frame pointer,
+# which costs more code here than it saves. -mrtd: a function pops its own
+# stack arguments, once, rather than each caller after each call.
+# -malign-data=abi: no padding to align large constants for vector loads,
+# which 16-bit code never makes.
 # --fatal-warnings: gas only warns when it shortens an
 # address above 64 KB.
 # _GLIBCXX_EXTERN_TEMPLATE=0: the library's templates are instantiated in our
@@ -30,14 +26,14 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(dos_flags "-m16 -march=i386 -mgeneral-regs-only -mregparm=3 -mpreferred-stack-boundary=2 \
 -ffreestanding -fno-pic -fno-pie -fno-stack-protector -fcf-protection=none \
 -fno-asynchronous-unwind-tables -fomit-frame-pointer -ffunction-sections -fdata-sections \
--mrtd -malign-data=abi -fno-partial-inlining --param=max-inline-insns-size=10 \
+-mrtd -malign-data=abi \
 -Wa,--fatal-warnings")
 set(CMAKE_C_FLAGS_INIT "${dos_flags}")
 set(CMAKE_CXX_FLAGS_INIT
     "${dos_flags} -fno-exceptions -fno-rtti -fno-threadsafe-statics -D_GLIBCXX_EXTERN_TEMPLATE=0")
 set(CMAKE_ASM_FLAGS_INIT "-m16 -Wa,--fatal-warnings")
 # The whole program optimised at link time, which drops what no caller
-# reaches and inlines what only one calls (CMakeLists.txt adds -Oz). The
+# reaches and inlines what only one calls (CMakeLists.txt adds -Os). The
 # runtime calls main with its arguments, which a program may leave out: the
 # link-time check of that declaration is off.
 set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)

@@ -973,10 +973,10 @@ class DosBoxXFullFloppyTest(FullFloppyChecks, unittest.TestCase):
 # The editions' memory need: each run in its own DOSBox session's directory
 # by LOWMEM.EXE, which leaves only so much conventional memory free.
 
-MEMORY_GOAL = 26 * 1024  # what each edition may ask DOS for
+MEMORY_GOAL = 25 * 1024  # what each edition may ask DOS for
 # What a host that shells out may leave free: the request, and room for
 # the environment's copy, which DOS takes from the same free memory.
-FREE_GOAL = 27 * 1024
+FREE_GOAL = 26 * 1024
 DISK_GOAL = 16 * 1024  # each EXE's size on disk
 FILL = 0xA5  # LOWMEM.EXE's pattern in the free block
 
@@ -1022,8 +1022,8 @@ class LowMemoryRun:
 
 
 class MemoryNeedTest(unittest.TestCase):
-    """Each edition is at most 16 KB on disk and asks DOS for at most 26 KB,
-    and with only 27 KB free a run on the sample host writes the screen the
+    """Each edition is at most 16 KB on disk and asks DOS for at most 25 KB,
+    and with only 26 KB free a run on the sample host writes the screen the
     Linux edition writes; with less than it asks for, DOS refuses to start
     it. The stack stays within what the linker gave it less its margin."""
 

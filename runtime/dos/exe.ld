@@ -23,7 +23,7 @@ stack_size = stack_depth + stack_margin;
    whole paragraphs and the minimum allocation). A larger build fails to
    link. */
 disk_limit = 16 * 1024;
-memory_limit = 26 * 1024;
+memory_limit = 25 * 1024;
 
 SECTIONS {
   .header 0 : AT(0) {

@@ -24,6 +24,6 @@ constexpr std::size_t configLineReadLimit = std::size_t{1} << 20;
 // The longest screen an edition writes: the greeting, the digit rows of the
 // longest caller number and the last lines (display_file.cpp checks that
 // they fit), and so the most a write in place has to keep of the old.
-constexpr std::size_t screenLimit = 2864;
+constexpr std::size_t screenLimit = 2687;
 
 }  // namespace vorlux

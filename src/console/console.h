@@ -19,7 +19,7 @@ constexpr int consoleWidth = 80;
 
 // A text written in one colour, placed as one item by the line-fitting rule.
 struct Segment {
-  int colour;
+  std::uint8_t colour;  // 0-15, the PC's text colours
   std::string_view text;
 };
 
@@ -132,9 +132,10 @@ constexpr void writeSegments(Console& console, std::span<const Segment> segments
   if (endsLine) endLine(console);
 }
 
-// Console text composed when the program is compiled: its bytes, where each
-// colour starts, and the column it leaves the cursor in. A constant of the
-// program, so its colour changes are kept in two bytes each.
+// Console text composed when the program is compiled, on a console whose
+// line end is "\n": its bytes, where each colour starts, and the column it
+// leaves the cursor in. A constant of the program, so its colour changes are
+// kept in two bytes each.
 struct ComposedText {
   struct Colour {
     std::uint8_t offset;
@@ -163,8 +164,8 @@ constexpr ComposedText composedFrom(const Console& console) {
   return composed;
 }
 
-// Writes text composed from column 0 at compile time; the cursor must be at
-// column 0.
+// Writes text composed from column 0 at compile time, each "\n" as the
+// console's own line end; the cursor must be at column 0.
 void writeComposed(Console& console, const ComposedText& composed);
 
 }  // namespace vorlux

@@ -69,7 +69,7 @@ TEST(WriteSegments, OutputBeyondTheBufferArrivesWholeAndInOrder) {
   const std::string huge(3 * Console::textCapacity, 'h');
   std::string expected;
   for (int i = 0; i < 100; ++i) {
-    const int colour = i % 2 == 0 ? 7 : 15;
+    const std::uint8_t colour = i % 2 == 0 ? 7 : 15;
     const Segment segments[] = {{colour, "ab"}};
     writeSegments(console, segments, false);
     expected += "<" + std::to_string(colour) + ">ab";
@@ -90,7 +90,8 @@ constexpr ComposedText composedLine = [] {
 }();
 
 // Text composed when the program is compiled shows exactly as the same
-// segments written at run time would, whatever colour the console is in.
+// segments written at run time would, whatever colour the console is in and
+// whichever line end the terminal has.
 TEST(WriteComposed, ShowsAsTheSameSegmentsWrittenLive) {
   const struct {
     const char* before;
@@ -102,26 +103,31 @@ TEST(WriteComposed, ShowsAsTheSameSegmentsWrittenLive) {
       {"another colour", 9, true},
       {"a colour no text was written in", 9, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.before);
-    FakeTerminal composed;
-    FakeTerminal live;
-    for (FakeTerminal* terminal : {&composed, &live}) {
-      Console console(*terminal);
-      endLine(console);
-      if (c.colour >= 0) setConsoleColour(console, c.colour);
-      if (c.textInColour) writeItem(console, "x\n");
-      console.column = 0;
-      if (terminal == &composed) {
-        writeComposed(console, composedLine);
-      } else {
-        writeSegments(console, composedSegments, true);
+  for (const std::string_view lineEnd : {"\n", "\r\n"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.before);
+      SCOPED_TRACE(lineEnd.size() == 1 ? "LF" : "CR LF");
+      FakeTerminal composed;
+      FakeTerminal live;
+      composed.end = lineEnd;
+      live.end = lineEnd;
+      for (FakeTerminal* terminal : {&composed, &live}) {
+        Console console(*terminal);
+        endLine(console);
+        if (c.colour >= 0) setConsoleColour(console, c.colour);
+        if (c.textInColour) writeItem(console, "x\n");
+        console.column = 0;
+        if (terminal == &composed) {
+          writeComposed(console, composedLine);
+        } else {
+          writeSegments(console, composedSegments, true);
+        }
+        writeItem(console, "after");
+        flushConsole(console);
+        EXPECT_EQ(console.column, 5);
       }
-      writeItem(console, "after");
-      flushConsole(console);
-      EXPECT_EQ(console.column, 5);
+      EXPECT_EQ(composed.coloured, live.coloured);
     }
-    EXPECT_EQ(composed.coloured, live.coloured);
   }
 }
 

@@ -2,9 +2,7 @@
 
 namespace vorlux {
 
-void showBanner(Console& console, const BannerText& banner) {
-  writeComposed(console, console.lineEnd == "\n" ? banner.newline : banner.crLf);
-}
+void showBanner(Console& console, const BannerText& banner) { writeComposed(console, banner); }
 
 void showProgress(Console& console, std::string_view hostDirectory, std::string_view screenName,
                   std::string_view callerNumber) {

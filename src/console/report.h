@@ -43,11 +43,8 @@ constexpr EditionNames composeEditionNames(const BannerFields& banner) {
   return names;
 }
 
-// The banner as shown with either line end a terminal may have.
-struct BannerText {
-  ComposedText newline;
-  ComposedText crLf;
-};
+// The banner, shown with the terminal's own line end.
+using BannerText = ComposedText;
 
 namespace detail {
 
@@ -74,27 +71,23 @@ constexpr Segment bannerLine2[] = {
     {7, "f "}, {15, "K"},  {7, "ovrin"}, {15, "L"},    {7, "abs"},
 };
 
-constexpr ComposedText composeBanner(const BannerFields& banner, std::string_view lineEnd) {
-  Console console(lineEnd);
-  endLine(console);
-  writeSegments(console, bannerTitle, false);
-  writeVersion(console, banner.programVersion, " ");
-  writeSegments(console, bannerForWord, false);
-  writeSegments(console, banner.hostName, false);
-  writeVersion(console, banner.hostVersion, "");
-  endLine(console);
-  writeSegments(console, bannerLine2, true);
-  endLine(console);
-  return composedFrom(console);
-}
-
 }  // namespace detail
 
 // An empty line, the two banner lines and an empty line, by the same rules
 // as everything else the console shows; meant to run when the program is
 // compiled.
 constexpr BannerText composeBanner(const BannerFields& banner) {
-  return {detail::composeBanner(banner, "\n"), detail::composeBanner(banner, "\r\n")};
+  Console console("\n");
+  endLine(console);
+  writeSegments(console, detail::bannerTitle, false);
+  detail::writeVersion(console, banner.programVersion, " ");
+  writeSegments(console, detail::bannerForWord, false);
+  writeSegments(console, banner.hostName, false);
+  detail::writeVersion(console, banner.hostVersion, "");
+  endLine(console);
+  writeSegments(console, detail::bannerLine2, true);
+  endLine(console);
+  return composedFrom(console);
 }
 
 void showBanner(Console& console, const BannerText& banner);

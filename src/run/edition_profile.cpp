@@ -28,9 +28,9 @@ constexpr EditionProfile lux511Profile = profile(
 // past the record's end would not be the host's.
 constexpr bool fitsWhole(const EditionProfile& edition) {
   const HostRecordLayout& record = edition.hostRecord;
-  return edition.banner.newline.text.room() > 0 && edition.banner.crLf.text.room() > 0 &&
-         edition.names.label.room() > 0 && edition.names.hosts.room() > 0 &&
-         edition.screenTail.room() > 0 && record.totalCallsOffset + 4 <= record.length;
+  return edition.banner.text.room() > 0 && edition.names.label.room() > 0 &&
+         edition.names.hosts.room() > 0 && edition.screenTail.room() > 0 &&
+         record.totalCallsOffset + 4 <= record.length;
 }
 static_assert(fitsWhole(vorluxProfile) && fitsWhole(lux511Profile));
 

@@ -82,9 +82,9 @@ constexpr PackedGlyphs glyphs = [] {
   return packed;
 }();
 
-// Each digit row of the longest caller number in its row's longest glyph,
-// and the line end: a shorter number is indented by less than the cells it
-// lacks.
+// Each digit row of the longest caller number, its sign a cell of two blanks
+// and each of its digits in its row's longest glyph, and the line end: a
+// shorter number is indented by less than the cells it lacks.
 constexpr std::size_t longestDigitRows = [] {
   std::size_t length = 0;
   for (std::size_t row = 0; row < DigitFont::rows; ++row) {
@@ -92,7 +92,7 @@ constexpr std::size_t longestDigitRows = [] {
     for (std::size_t digit = 0; digit < digits.size(); ++digit) {
       longest = std::max(longest, glyphRowOf(row * digits.size() + digit).size());
     }
-    length += callerNumberCapacity * (cellGap.size() + longest) + 2;
+    length += cellGap.size() + (callerNumberCapacity - 1) * (cellGap.size() + longest) + 2;
   }
   return length;
 }();

@@ -10,7 +10,7 @@ namespace vorlux {
 
 class FakeTerminal : public Terminal {
  public:
-  std::string_view lineEnd() const override { return "\n"; }
+  std::string_view lineEnd() const override { return end; }
 
   void show(const ConsoleOutput& output) override {
     std::size_t shown = 0;
@@ -28,6 +28,7 @@ class FakeTerminal : public Terminal {
     finished = true;
   }
 
+  std::string_view end = "\n";
   std::string plain;
   std::string coloured;
   bool finished = false;
