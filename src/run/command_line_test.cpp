@@ -55,15 +55,15 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 TEST(AnswerRequest, VersionNamesTheReleaseAndTheEditionAsItsBannerDoes) {
   const struct {
-    const EditionProfile& edition;
+    const EditionNames& names;
     ProgramName program;
     std::string shown;
   } cases[] = {
-      {vorluxProfile, {"vorlux", "1.0.0"}, "vorlux 1.0.0\nVor-LUX 10.0c For ZelDOR/Pro 10.00\n"},
-      {lux511Profile, {"LUX-511", "2.3.4"}, "LUX-511 2.3.4\nVor-LUX 5.11a For ZelDOR 5.11\n"},
+      {vorluxNames, {"vorlux", "1.0.0"}, "vorlux 1.0.0\nVor-LUX 10.0c For ZelDOR/Pro 10.00\n"},
+      {lux511Names, {"LUX-511", "2.3.4"}, "LUX-511 2.3.4\nVor-LUX 5.11a For ZelDOR 5.11\n"},
   };
   for (const auto& c : cases) {
-    const AnswerText version = composeAnswer(Request::version, c.program, c.edition.names, false);
+    const AnswerText version = composeAnswer(Request::version, c.program, c.names, false);
     EXPECT_TRUE(fitsTheConsole(version));
     FakeTerminal terminal;
     EXPECT_EQ(answerRequest(version.view(), terminal), 0);
@@ -75,8 +75,8 @@ TEST(AnswerRequest, VersionNamesTheReleaseAndTheEditionAsItsBannerDoes) {
 TEST(AnswerRequest, UsageInPlainTextThatFitsTheConsole) {
   for (const bool slashQuestionAsksHelp : {false, true}) {
     SCOPED_TRACE(slashQuestionAsksHelp);
-    const AnswerText usage = composeAnswer(Request::help, {"lux-511", "1.0.0"}, lux511Profile.names,
-                                           slashQuestionAsksHelp);
+    const AnswerText usage =
+        composeAnswer(Request::help, {"lux-511", "1.0.0"}, lux511Names, slashQuestionAsksHelp);
     EXPECT_TRUE(fitsTheConsole(usage));
     FakeTerminal terminal;
     EXPECT_EQ(answerRequest(usage.view(), terminal), 0);
@@ -93,8 +93,7 @@ TEST(AnswerRequest, UsageInPlainTextThatFitsTheConsole) {
     // A DOS console wraps at 80 columns: every line must end before that.
     for (const std::string& line : lines) EXPECT_LT(line.size(), 80u) << line;
   }
-  const AnswerText usage =
-      composeAnswer(Request::help, {"vorlux", "1.0.0"}, vorluxProfile.names, false);
+  const AnswerText usage = composeAnswer(Request::help, {"vorlux", "1.0.0"}, vorluxNames, false);
   FakeTerminal terminal;
   answerRequest(usage.view(), terminal);
   EXPECT_EQ(linesOf(terminal.plain)[1],
