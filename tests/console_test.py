@@ -107,7 +107,7 @@ def expected_usage(edition):
         b"  --version   show the version and exit",
     ]
     if WINDOWS:
-        lines.append(b"  /?          the same as -h")
+        lines.append(b"  /?          show this help and exit")
     return b"".join(line + CONSOLE_EOL for line in lines)
 
 

@@ -722,7 +722,7 @@ class EditionChecks:
         help_dir = os.path.join(self.drive_c, "HELP")
         usage = self.linux_help.replace(b"Usage: vorlux [-h | --help | --version]",
                                         b"Usage: VORLUX [-h | --help | --version | /?]")
-        usage += b"  /?          the same as -h\n"
+        usage += b"  /?          show this help and exit\n"
         self.assertEqual(read_file(help_dir, "H.TXT"), usage.replace(b"\n", CRLF))
         self.assertEqual(read_file(help_dir, "Q.TXT"), read_file(help_dir, "H.TXT"))
         self.assertEqual(read_file(help_dir, "EL.TXT"), b"0\r\n")

@@ -45,4 +45,13 @@ struct FixedText {
   }
 };
 
+// `text` in storage of its own size (`size`, its length): a constant
+// composed in room for more keeps only its bytes.
+template <std::size_t size, std::size_t capacity>
+constexpr FixedText<size> exactly(const FixedText<capacity>& text) {
+  FixedText<size> kept{};
+  kept.append(text.view());
+  return kept;
+}
+
 }  // namespace vorlux

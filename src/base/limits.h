@@ -16,6 +16,16 @@ constexpr std::size_t configValueLimit = VORLUX_CONFIG_VALUE_LIMIT;
 constexpr std::size_t configValueLimit = 32767;
 #endif
 
+// The console text a run collects before it shows it: a usual run's report
+// up to the progress line, in one write. The DOS editions, whose stack is
+// small and whose console takes each byte through the video BIOS anyway,
+// lower it with VORLUX_CONSOLE_TEXT_LIMIT.
+#ifdef VORLUX_CONSOLE_TEXT_LIMIT
+constexpr std::size_t consoleTextLimit = VORLUX_CONSOLE_TEXT_LIMIT;
+#else
+constexpr std::size_t consoleTextLimit = 256;
+#endif
+
 // The most bytes of one config line that are read at all, far above any
 // path: a huge or endless file (a sparse one, a device) cannot keep a run
 // reading. Reading stops there, as if the file ended with that line.

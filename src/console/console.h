@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/fixed_text.h"
+#include "base/limits.h"
 #include "platform/terminal.h"
 
 namespace vorlux {
@@ -38,8 +39,9 @@ using ColourChange = ConsoleOutput::ColourChange;
 
 struct Console {
   // Room for a usual run's report up to the progress line, which is shown
-  // before the screen is written; more is shown as it comes.
-  static constexpr std::size_t textCapacity = 256;
+  // before the screen is written; more is shown as it comes. Enough for the
+  // banner, which is composed through a console.
+  static constexpr std::size_t textCapacity = consoleTextLimit;
   static constexpr std::size_t colourCapacity = 64;
 
   explicit Console(Terminal& sink) : terminal(&sink), lineEnd(sink.lineEnd()) {}

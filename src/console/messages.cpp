@@ -27,30 +27,4 @@ Message displayNotWrittenMessage(std::string_view displayPath) {
           {"       in your VORLUX.CFG file."}};
 }
 
-Message usageHeading(std::string_view command, std::string_view hosts, bool slashQuestionAsksHelp) {
-  return {
-      {"Usage: ", command,
-       slashQuestionAsksHelp ? " [-h | --help | --version | /?]" : " [-h | --help | --version]"},
-      {"Writes the caller number screen of a ", hosts, " host. It reads VORLUX.CFG"}};
-}
-
-std::span<const std::string_view> usageLines(bool slashQuestionAsksHelp) {
-  static constexpr std::string_view lines[] = {
-      "in the current directory, three lines of DOS text:",
-      "  1. the host's directory, which holds SYSDAT1.DAT",
-      "  2. the screen's name: the file written is <line 1>\\DISPLAY\\<line 2>.BBS",
-      "  3. A to greet the caller by alias, anything else by first name",
-      "Any other argument is ignored, so a batch file may pass anything.",
-      "",
-      "  -h, --help  show this help and exit",
-      "  --version   show the version and exit",
-      "  /?          the same as -h",  // last: left off where "/?" asks nothing
-  };
-  return std::span(lines).first(std::size(lines) - (slashQuestionAsksHelp ? 0 : 1));
-}
-
-Message versionMessage(std::string_view command, std::string_view release, std::string_view label) {
-  return {{command, " ", release}, {label}};
-}
-
 }  // namespace vorlux

@@ -36,13 +36,6 @@ void showText(Console& console, const Message& message) {
   }
 }
 
-void showText(Console& console, std::span<const std::string_view> lines) {
-  for (std::string_view line : lines) {
-    writeItem(console, line);
-    endLine(console);
-  }
-}
-
 void showError(Console& console, const Message& message) {
   setConsoleColour(console, errorColour);
   showText(console, message);

@@ -106,9 +106,7 @@ void showError(Console& console, const Message& message);
 
 void showExit(Console& console);
 
-// Writes the lines of text in the current colour: the terminal's own for
-// --help and --version, which set none.
+// Writes the lines of `message` in the current colour.
 void showText(Console& console, const Message& message);
-void showText(Console& console, std::span<const std::string_view> lines);
 
 }  // namespace vorlux

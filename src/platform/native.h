@@ -24,9 +24,6 @@ void prepareProcess();
 // goes): closed standard handles get the null device. POSIX and Windows.
 void openClosedStandardHandles();
 
-// Whether "/?" asks a program for its help, as on DOS and Windows.
-extern const bool slashQuestionAsksHelp;
-
 // Opens the file `path` names read-only, as `cat` does: as the OS spells
 // it, or else as the editions find their paths (on POSIX any case, '\\' a
 // separator). Null with errno set when it cannot. On POSIX every symbolic

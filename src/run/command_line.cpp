@@ -1,6 +1,5 @@
 #include "run/command_line.h"
 
-#include "console/messages.h"
 #include "console/report.h"
 
 namespace vorlux {
@@ -15,15 +14,10 @@ Request requestOf(int argc, const char* const* argv, bool slashQuestionAsksHelp)
   return Request::run;
 }
 
-int answerRequest(Request request, const ProgramName& program, const EditionProfile& edition,
-                  bool slashQuestionAsksHelp, Terminal& terminal) {
+int answerRequest(std::string_view answer, Terminal& terminal) {
   Console console(terminal);
-  if (request == Request::help) {
-    showText(console,
-             usageHeading(program.command, edition.names.hosts.view(), slashQuestionAsksHelp));
-    showText(console, usageLines(slashQuestionAsksHelp));
-  } else {
-    showText(console, versionMessage(program.command, program.release, edition.names.label.view()));
+  for (const char& byte : answer) {
+    detail::addText(console, byte == '\n' ? console.lineEnd : std::string_view(&byte, 1));
   }
   finishConsole(console);
   return 0;

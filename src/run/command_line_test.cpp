@@ -55,16 +55,18 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 TEST(AnswerRequest, VersionNamesTheReleaseAndTheEditionAsItsBannerDoes) {
   const struct {
-    const EditionProfile& edition;
+    const EditionNames& names;
     ProgramName program;
     std::string shown;
   } cases[] = {
-      {vorluxProfile, {"vorlux", "1.0.0"}, "vorlux 1.0.0\nVor-LUX 10.0c For ZelDOR/Pro 10.00\n"},
-      {lux511Profile, {"LUX-511", "2.3.4"}, "LUX-511 2.3.4\nVor-LUX 5.11a For ZelDOR 5.11\n"},
+      {vorluxNames, {"vorlux", "1.0.0"}, "vorlux 1.0.0\nVor-LUX 10.0c For ZelDOR/Pro 10.00\n"},
+      {lux511Names, {"LUX-511", "2.3.4"}, "LUX-511 2.3.4\nVor-LUX 5.11a For ZelDOR 5.11\n"},
   };
   for (const auto& c : cases) {
+    const AnswerText version = composeAnswer(Request::version, c.program, c.names, false);
+    EXPECT_TRUE(fitsTheConsole(version));
     FakeTerminal terminal;
-    EXPECT_EQ(answerRequest(Request::version, c.program, c.edition, false, terminal), 0);
+    EXPECT_EQ(answerRequest(version.view(), terminal), 0);
     EXPECT_EQ(terminal.coloured, c.shown);
     EXPECT_TRUE(terminal.finished);
   }
@@ -73,10 +75,11 @@ TEST(AnswerRequest, VersionNamesTheReleaseAndTheEditionAsItsBannerDoes) {
 TEST(AnswerRequest, UsageInPlainTextThatFitsTheConsole) {
   for (const bool slashQuestionAsksHelp : {false, true}) {
     SCOPED_TRACE(slashQuestionAsksHelp);
+    const AnswerText usage =
+        composeAnswer(Request::help, {"lux-511", "1.0.0"}, lux511Names, slashQuestionAsksHelp);
+    EXPECT_TRUE(fitsTheConsole(usage));
     FakeTerminal terminal;
-    EXPECT_EQ(answerRequest(Request::help, {"lux-511", "1.0.0"}, lux511Profile,
-                            slashQuestionAsksHelp, terminal),
-              0);
+    EXPECT_EQ(answerRequest(usage.view(), terminal), 0);
     EXPECT_TRUE(terminal.finished);
     EXPECT_EQ(terminal.coloured, terminal.plain);  // the terminal's own colours
     const std::vector<std::string> lines = linesOf(terminal.plain);
@@ -85,15 +88,50 @@ TEST(AnswerRequest, UsageInPlainTextThatFitsTheConsole) {
                                               : "Usage: lux-511 [-h | --help | --version]");
     EXPECT_EQ(lines[1],
               "Writes the caller number screen of a ZelDOR 5.x host. It reads VORLUX.CFG");
-    EXPECT_EQ(lines.back(), slashQuestionAsksHelp ? "  /?          the same as -h"
+    EXPECT_EQ(lines.back(), slashQuestionAsksHelp ? "  /?          show this help and exit"
                                                   : "  --version   show the version and exit");
     // A DOS console wraps at 80 columns: every line must end before that.
     for (const std::string& line : lines) EXPECT_LT(line.size(), 80u) << line;
   }
+  const AnswerText usage = composeAnswer(Request::help, {"vorlux", "1.0.0"}, vorluxNames, false);
   FakeTerminal terminal;
-  answerRequest(Request::help, {"vorlux", "1.0.0"}, vorluxProfile, false, terminal);
+  answerRequest(usage.view(), terminal);
   EXPECT_EQ(linesOf(terminal.plain)[1],
             "Writes the caller number screen of a ZelDOR/Pro 10.x host. It reads VORLUX.CFG");
+}
+
+TEST(AnswerRequest, EachLineEndIsTheTerminals) {
+  FakeTerminal terminal;
+  terminal.end = "\r\n";
+  answerRequest("one\ntwo\n", terminal);
+  EXPECT_EQ(terminal.plain, "one\r\ntwo\r\n");
+}
+
+TEST(FitsTheConsole, OnlyWholeTextWithEveryLineShorterThanTheConsole) {
+  const struct {
+    std::string_view text;
+    bool fits;
+  } cases[] = {
+      {"usage\n\nmore\n", true},
+      {"", false},
+      {"no line end", false},
+      {"ends\nunended", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    AnswerText answer{};
+    answer.append(c.text);
+    EXPECT_EQ(fitsTheConsole(answer), c.fits);
+  }
+  AnswerText wide{};
+  wide.append(79, 'x').append("\n");
+  EXPECT_TRUE(fitsTheConsole(wide));
+  wide.size = 0;
+  wide.append(80, 'x').append("\n");
+  EXPECT_FALSE(fitsTheConsole(wide));
+  AnswerText full{};
+  full.append(full.room(), '\n');
+  EXPECT_FALSE(fitsTheConsole(full));  // cut short
 }
 
 }  // namespace

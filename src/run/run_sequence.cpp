@@ -24,6 +24,8 @@ struct RunTexts {
   DisplayFileText content;
 };
 
+RunTexts runTexts;
+
 // Everything a run holds from the step that produces it to the exit.
 struct Run {
   Run(const EditionProfile& profile, FileSystem& fileSystem, Terminal& terminal, RunTexts& texts)
@@ -86,8 +88,7 @@ void writeDisplayFile(Run& run, const RunConfig& config, std::string_view caller
 }  // namespace
 
 int runSequence(const EditionProfile& edition, FileSystem& files, Terminal& terminal) {
-  static RunTexts texts;
-  Run run(edition, files, terminal, texts);
+  Run run(edition, files, terminal, runTexts);
   run.trap.arm();
   showBanner(run.console, edition.banner);
 

@@ -42,9 +42,6 @@ extern "C" char vorlux_break_handler[];
 
 namespace vorlux {
 
-// "/?" asks for help, as it does of DOS's own commands.
-extern const bool slashQuestionAsksHelp = true;
-
 namespace {
 
 std::uint16_t codeSegment() {

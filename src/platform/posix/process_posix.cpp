@@ -8,9 +8,6 @@
 
 namespace vorlux {
 
-// "/?" is a file name on POSIX.
-const bool slashQuestionAsksHelp = false;
-
 void openClosedStandardHandles() {
   // A closed standard handle would be the next file opened, and console text
   // would end up in it.
