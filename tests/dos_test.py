@@ -1101,8 +1101,9 @@ class MemoryNeedTest(unittest.TestCase):
                 depth = stack_depth(memory, exe)
                 limit = elf_symbols(exe)["stack_depth"]
                 print(f"{run.edition.exe}: stack {depth} bytes deep of {limit}", file=sys.stderr)
-                # Some of the stack was used, so the fill and the layout agree.
-                self.assertGreater(depth, 1024)
+                # A run uses most of its reserve, so the fill and the layout
+                # agree: a depth far below it would be a misread.
+                self.assertGreater(depth, limit // 2)
                 self.assertLessEqual(depth, limit, "raise stack_depth in runtime/dos/exe.ld")
 
 
