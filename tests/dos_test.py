@@ -595,7 +595,31 @@ def read_file(root, relative):
         return None
 
 
-class EditionChecks:
+class ScratchDrive:
+    """A class of cases that share one emulator session: its drive C: and
+    home in a scratch directory, removed after the last case."""
+
+    @classmethod
+    def make_drive(cls, prefix, needed, copied):
+        """Skips the class unless CTest set every variable in `needed`; then
+        makes the drive and copies the programs named by `copied` onto it."""
+        for variable in needed:
+            if not os.environ.get(variable):
+                raise unittest.SkipTest(f"{variable} is not set: run this through CTest")
+        cls.scratch = tempfile.mkdtemp(prefix=prefix)
+        os.chmod(cls.scratch, 0o755)
+        cls.home = os.path.join(cls.scratch, "dosbox")
+        cls.drive_c = os.path.join(cls.home, "c")
+        os.makedirs(cls.drive_c)
+        for variable in copied:
+            shutil.copy(os.environ[variable], cls.drive_c)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+
+class EditionChecks(ScratchDrive):
     """The suite, for the emulator in `emulator`."""
     emulator = None
     # What the emulator needs from the environment.
@@ -603,18 +627,11 @@ class EditionChecks:
 
     @classmethod
     def setUpClass(cls):
-        for variable in cls.emulator_variables + HELPERS + ("VORLUX_EXE", "LUX_511_EXE", "VORLUX",
-                                                            "LUX_511", "CONFIG_VALUE_LIMIT"):
-            if not os.environ.get(variable):
-                raise unittest.SkipTest(f"{variable} is not set: run this through CTest")
-        cls.scratch = tempfile.mkdtemp(prefix="vorlux-dos-")
-        os.chmod(cls.scratch, 0o755)
+        cls.make_drive("vorlux-dos-",
+                       cls.emulator_variables + HELPERS + ("VORLUX_EXE", "LUX_511_EXE", "VORLUX",
+                                                           "LUX_511", "CONFIG_VALUE_LIMIT"),
+                       ("VORLUX_EXE", "LUX_511_EXE") + HELPERS)
         cls.linux_root = os.path.join(cls.scratch, "linux")
-        cls.home = os.path.join(cls.scratch, "dosbox")
-        cls.drive_c = os.path.join(cls.home, "c")
-        os.makedirs(cls.drive_c)
-        for variable in ("VORLUX_EXE", "LUX_511_EXE") + HELPERS:
-            shutil.copy(os.environ[variable], cls.drive_c)
         os.makedirs(os.path.join(cls.drive_c, "ARENA"))
         os.makedirs(os.path.join(cls.drive_c, "GUARDS"))
         write(cls.drive_c, "BREAK/SCREEN.BBS", OLD_SCREEN)
@@ -652,10 +669,6 @@ class EditionChecks:
         cls.emulator.run(cls.drive_c, cls.floppy, cls.home)
         print(f"{cls.emulator.name} session: {len(CASES)} cases in "
               f"{time.monotonic() - start:.2f} s", file=sys.stderr)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.scratch, ignore_errors=True)
 
     def dos_file(self, case, name):
         return read_file(os.path.join(self.drive_c, case.name), name)
@@ -880,7 +893,7 @@ def full_floppy_image(path, scratch):
     assert free_bytes(path) == 0
 
 
-class FullFloppyChecks:
+class FullFloppyChecks(ScratchDrive):
     """A full floppy, in the emulator in `emulator`: a run says DONE only
     when the disk holds the exact screen, and FAILED leaves the old one
     whole and no new entry; and WRITES.EXE's checks of the replacement."""
@@ -889,16 +902,9 @@ class FullFloppyChecks:
 
     @classmethod
     def setUpClass(cls):
-        for variable in cls.emulator_variables + ("VORLUX_EXE", "WRITES_EXE", "VORLUX"):
-            if not os.environ.get(variable):
-                raise unittest.SkipTest(f"{variable} is not set: run this through CTest")
-        cls.scratch = tempfile.mkdtemp(prefix="vorlux-floppy-")
-        os.chmod(cls.scratch, 0o755)
-        home = os.path.join(cls.scratch, "dosbox")
-        cls.drive_c = os.path.join(home, "c")
-        os.makedirs(cls.drive_c)
-        for variable in ("VORLUX_EXE", "WRITES_EXE"):
-            shutil.copy(os.environ[variable], cls.drive_c)
+        cls.make_drive("vorlux-floppy-",
+                       cls.emulator_variables + ("VORLUX_EXE", "WRITES_EXE", "VORLUX"),
+                       ("VORLUX_EXE", "WRITES_EXE"))
         linux_dir = os.path.join(cls.scratch, "linux")
         standard_host(linux_dir, old=None)
         run_linux_piped(Case("linux", VORLUX, None), linux_dir)
@@ -912,13 +918,9 @@ class FullFloppyChecks:
         lines += ["cd \\WRITES", "\\WRITES.EXE > OUT.TXT", "echo " + SESSION_END]
         with open(os.path.join(cls.drive_c, "SUITE.BAT"), "w", newline="") as file:
             file.write("".join(line + "\r\n" for line in lines))
-        cls.floppy = os.path.join(home, "full.img")
+        cls.floppy = os.path.join(cls.home, "full.img")
         full_floppy_image(cls.floppy, os.path.join(cls.scratch, "floppy"))
-        cls.emulator.run(cls.drive_c, cls.floppy, home)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.scratch, ignore_errors=True)
+        cls.emulator.run(cls.drive_c, cls.floppy, cls.home)
 
     def report(self, host):
         return read_file(os.path.join(self.drive_c, host.name), "OUT.TXT")
@@ -1021,7 +1023,7 @@ class LowMemoryRun:
     kilobytes: int
 
 
-class MemoryNeedTest(unittest.TestCase):
+class MemoryNeedTest(ScratchDrive, unittest.TestCase):
     """Each edition is at most 16 KB on disk and asks DOS for at most 25 KB,
     and with only 26 KB free a run on the sample host writes the screen the
     Linux edition writes; with less than it asks for, DOS refuses to start
@@ -1029,17 +1031,10 @@ class MemoryNeedTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        for variable in ("DOSBOX", "VORLUX_EXE", "LUX_511_EXE", "LOWMEM_EXE", "VORLUX", "LUX_511",
-                         "NM"):
-            if not os.environ.get(variable):
-                raise unittest.SkipTest(f"{variable} is not set: run this through CTest")
-        cls.scratch = tempfile.mkdtemp(prefix="vorlux-lowmem-")
-        os.chmod(cls.scratch, 0o755)
-        home = os.path.join(cls.scratch, "dosbox")
-        cls.drive_c = os.path.join(home, "c")
-        os.makedirs(cls.drive_c)
-        for variable in ("VORLUX_EXE", "LUX_511_EXE", "LOWMEM_EXE"):
-            shutil.copy(os.environ[variable], cls.drive_c)
+        cls.make_drive("vorlux-lowmem-",
+                       ("DOSBOX", "VORLUX_EXE", "LUX_511_EXE", "LOWMEM_EXE", "VORLUX", "LUX_511",
+                        "NM"),
+                       ("VORLUX_EXE", "LUX_511_EXE", "LOWMEM_EXE"))
         too_little = memory_request(os.environ["VORLUX_EXE"]) // 1024
         cls.runs = [LowMemoryRun("M01", VORLUX, FREE_GOAL // 1024),
                     LowMemoryRun("M02", LUX_511, FREE_GOAL // 1024),
@@ -1056,11 +1051,7 @@ class MemoryNeedTest(unittest.TestCase):
             lines += [f"cd \\{run.name}", f"\\LOWMEM.EXE {run.kilobytes} \\{run.edition.exe} > OUT.TXT"]
         with open(os.path.join(cls.drive_c, "SUITE.BAT"), "w", newline="") as file:
             file.write("".join(line + "\r\n" for line in lines))
-        DosBox.run(cls.drive_c, None, home)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.scratch, ignore_errors=True)
+        DosBox.run(cls.drive_c, None, cls.home)
 
     def output(self, run):
         return read_file(os.path.join(self.drive_c, run.name), "OUT.TXT")
@@ -1123,23 +1114,15 @@ def with_minimum_allocation(exe, paragraphs):
     return bytes(image)
 
 
-class StartUpTest(unittest.TestCase):
+class StartUpTest(ScratchDrive, unittest.TestCase):
     """A program that DOS starts with less memory than it needs (its header
     says less) stops with "Not enough memory" before it touches anything,
     and "VORLUX/?", whose tail has no blank before "/?", asks for the help."""
 
     @classmethod
     def setUpClass(cls):
-        for variable in ("DOSBOX", "VORLUX_EXE", "LOWMEM_EXE"):
-            if not os.environ.get(variable):
-                raise unittest.SkipTest(f"{variable} is not set: run this through CTest")
-        cls.scratch = tempfile.mkdtemp(prefix="vorlux-start-")
-        os.chmod(cls.scratch, 0o755)
-        home = os.path.join(cls.scratch, "dosbox")
-        cls.drive_c = os.path.join(home, "c")
-        os.makedirs(cls.drive_c)
-        for variable in ("VORLUX_EXE", "LOWMEM_EXE"):
-            shutil.copy(os.environ[variable], cls.drive_c)
+        cls.make_drive("vorlux-start-", ("DOSBOX", "VORLUX_EXE", "LOWMEM_EXE"),
+                       ("VORLUX_EXE", "LOWMEM_EXE"))
         # DOS gives it what is free, which is less than the image, bss and
         # stack: only the start-up code's own check can stop it.
         write(cls.drive_c, SHORT_EXE, with_minimum_allocation(os.environ["VORLUX_EXE"], 0))
@@ -1152,11 +1135,7 @@ class StartUpTest(unittest.TestCase):
                  "\\VORLUX.EXE --help > HELP.TXT"]
         with open(os.path.join(cls.drive_c, "SUITE.BAT"), "w", newline="") as file:
             file.write("".join(line + "\r\n" for line in lines))
-        DosBox.run(cls.drive_c, None, home)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.scratch, ignore_errors=True)
+        DosBox.run(cls.drive_c, None, cls.home)
 
     def test_too_little_memory_for_what_the_program_needs_ends_it_first(self):
         directory = os.path.join(self.drive_c, "SHORT")
