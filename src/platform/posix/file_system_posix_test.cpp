@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
 
 #include "platform/native.h"
+#include "support/read_at_checks.h"
 #include "support/scratch_directory.h"
 
 namespace vorlux {
@@ -50,26 +50,12 @@ TEST_F(PosixFiles, NativeFilesReadOnlyRegularFiles) {
   EXPECT_FALSE(files->openForReading("MISSING", file));
 }
 
-// Bytes at an offset: those the file holds, none at or past its end, and a
-// failure when the handle is no open file.
 TEST_F(PosixFiles, NativeFilesReadAtAnOffset) {
   makeFile("SYSDAT1.DAT", "0123456789");
   const auto files = nativeFileSystem();
   FileHandle file;
   ASSERT_TRUE(files->openForReading("SYSDAT1.DAT", file));
-  const std::pair<std::uint32_t, std::string> cases[] = {
-      {2, "2345"}, {0, "0123"}, {8, "89"}, {10, ""}, {4000, ""}};
-  for (const auto& [offset, bytes] : cases) {
-    char buffer[4];
-    std::size_t count = 99;
-    ASSERT_TRUE(files->readAt(file, offset, buffer, count)) << offset;
-    ASSERT_LE(count, sizeof buffer) << offset;
-    EXPECT_EQ(std::string(buffer, count), bytes) << offset;
-  }
-  EXPECT_TRUE(files->close(file));
-  char buffer[4];
-  std::size_t count = 0;
-  EXPECT_FALSE(files->readAt(file, 0, buffer, count)) << "a closed handle";
+  expectReadsAtAnOffset(*files, file);
 }
 
 TEST_F(PosixFiles, ReplacingKeepsTheExistingNameAndMode) {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +12,7 @@
 #include "platform/native.h"
 #include "platform/win32/handle_win32.h"
 #include "platform/win32/replacement_win32.h"
+#include "support/read_at_checks.h"
 
 namespace vorlux {
 namespace {
@@ -90,26 +90,12 @@ struct Bytes : ContentProducer {
   std::string_view bytes;
 };
 
-// Bytes at an offset: those the file holds, none at or past its end, and a
-// failure, not an end, when the handle is no open file.
 TEST_F(Win32Files, ReadsAtAnOffset) {
   write("SYSDAT1.DAT", "0123456789");
   const auto files = nativeFileSystem();
   FileHandle file;
   ASSERT_TRUE(files->openForReading(path("SYSDAT1.DAT"), file));
-  const std::pair<std::uint32_t, std::string> cases[] = {
-      {2, "2345"}, {0, "0123"}, {8, "89"}, {10, ""}, {4000, ""}};
-  for (const auto& [offset, bytes] : cases) {
-    char buffer[4];
-    std::size_t count = 99;
-    ASSERT_TRUE(files->readAt(file, offset, buffer, count)) << offset;
-    ASSERT_LE(count, sizeof buffer) << offset;
-    EXPECT_EQ(std::string(buffer, count), bytes) << offset;
-  }
-  EXPECT_TRUE(files->close(file));
-  char buffer[4];
-  std::size_t count = 0;
-  EXPECT_FALSE(files->readAt(file, 0, buffer, count)) << "a closed handle";
+  expectReadsAtAnOffset(*files, file);
 }
 
 TEST_F(Win32Files, ReplacesTheFileWholeUnderItsOwnSpelling) {
