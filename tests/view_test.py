@@ -617,47 +617,41 @@ class Errors(Scratch):
         self.check_error(result, 1, f"vorlux-view: {path}: Permission denied\n".encode())
 
     @unittest.skipIf(WINDOWS or RUNNER or not os.path.isdir("/proc/self/fdinfo"),
-                     "watching another process's reading takes Linux's /proc")
-    def test_a_display_file_cut_short_while_the_picture_is_drawn(self):
-        # Cut short in place once the program has read into it, the file
-        # gives the second reading fewer rows than the first, whichever
-        # reading the cut falls in.
-        screen = self.write("CHANGING.BBS", b"x\n" * 150_000)
-        old = b"\x89PNG\r\n\x1a\nthe old picture"
-        png = self.write("old.png", old)
-        process = subprocess.Popen([VIEW, "--png", png, screen], stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
-        self.addCleanup(process.kill)
-        wait_until_read_into(process, screen)
-        os.truncate(screen, 2)
-        stdout, stderr = process.communicate(timeout=TIMEOUT)
-        self.check_error(subprocess.CompletedProcess([], process.returncode, stdout, stderr), 1,
-                         f"vorlux-view: {screen}: changed while the picture was drawn\n".encode())
-        with open(png, "rb") as file:
-            self.assertEqual(file.read(), old)
-        self.assertEqual(sorted(os.listdir(self.directory.name)), ["CHANGING.BBS", "old.png"])
-
-    @unittest.skipIf(WINDOWS or RUNNER or not os.path.isdir("/proc/self/fd"),
                      "watching another process's files takes Linux's /proc")
-    def test_a_display_file_that_grows_while_the_picture_is_drawn(self):
-        # Rows added once the first reading is over, while the picture is
-        # drawn into its temporary: the second reading finds more rows than
-        # the picture was made tall for.
-        screen = self.write("GROWING.BBS", b"x\n" * 150_000)
-        old = b"\x89PNG\r\n\x1a\nthe old picture"
-        png = self.write("old.png", old)
-        process = subprocess.Popen([VIEW, "--png", png, screen], stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
-        self.addCleanup(process.kill)
-        wait_until_drawing(process, self.directory.name)
-        with open(screen, "ab") as file:
-            file.write(b"x\n" * 1000)
-        stdout, stderr = process.communicate(timeout=TIMEOUT)
-        self.check_error(subprocess.CompletedProcess([], process.returncode, stdout, stderr), 1,
-                         f"vorlux-view: {screen}: changed while the picture was drawn\n".encode())
-        with open(png, "rb") as file:
-            self.assertEqual(file.read(), old)
-        self.assertEqual(sorted(os.listdir(self.directory.name)), ["GROWING.BBS", "old.png"])
+    def test_a_display_file_that_changes_while_the_picture_is_drawn(self):
+        def grow(screen):
+            with open(screen, "ab") as file:
+                file.write(b"x\n" * 1000)
+        cases = (
+            # Cut short in place once the program has read into it, the file
+            # gives the second reading fewer rows than the first, whichever
+            # reading the cut falls in.
+            ("CHANGING.BBS", lambda process, screen: wait_until_read_into(process, screen),
+             lambda screen: os.truncate(screen, 2)),
+            # Rows added once the first reading is over, while the picture is
+            # drawn into its temporary: the second reading finds more rows
+            # than the picture was made tall for.
+            ("GROWING.BBS",
+             lambda process, screen: wait_until_drawing(process, self.directory.name), grow),
+        )
+        for name, wait, change in cases:
+            with self.subTest(name):
+                screen = self.write(name, b"x\n" * 150_000)
+                old = b"\x89PNG\r\n\x1a\nthe old picture"
+                png = self.write("old.png", old)
+                process = subprocess.Popen([VIEW, "--png", png, screen], stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE)
+                self.addCleanup(process.kill)
+                wait(process, screen)
+                change(screen)
+                stdout, stderr = process.communicate(timeout=TIMEOUT)
+                self.check_error(
+                    subprocess.CompletedProcess([], process.returncode, stdout, stderr), 1,
+                    f"vorlux-view: {screen}: changed while the picture was drawn\n".encode())
+                with open(png, "rb") as file:
+                    self.assertEqual(file.read(), old)
+                self.assertEqual(sorted(os.listdir(self.directory.name)), [name, "old.png"])
+                os.remove(screen)
 
     @unittest.skipIf(WINDOWS, "file-size limits are POSIX")
     def test_a_pipe_whose_copy_cannot_be_written(self):
