@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dos/calls_dos.h"
+#include "say.h"
 
 extern "C" const std::size_t vorlux_arena_size;
 
@@ -33,8 +34,6 @@ bool smallBlocksMerge() {
   delete[] lastBlock;
   return true;
 }
-
-void say(std::string_view text) { vorlux::dos::writeAll(1, text); }
 
 // Sizes that are no multiple of the heap's rounding, each block filled
 // with a byte of its own: every one must still hold its own bytes after

@@ -9,6 +9,7 @@
 
 #include "platform/dos/calls_dos.h"
 #include "platform/dos/replacement_dos.h"
+#include "say.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ struct InterruptedContent : vorlux::ContentProducer {
     return sink.write("screen\r\n");
   }
 };
-
-void say(std::string_view text) { vorlux::dos::writeAll(1, text); }
 
 vorlux::dos::Vector breakVector() { return vorlux::dos::interruptVector(0x23); }
 

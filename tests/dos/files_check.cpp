@@ -19,6 +19,7 @@
 #include "platform/dos/calls_dos.h"
 #include "platform/dos/replacement_dos.h"
 #include "platform/native.h"
+#include "say.h"
 
 // The spy: records the name (its first 12 bytes, at DS:DX) and attributes of
 // each set-attributes call (AX=4301h), then goes on to DOS. It keeps its
@@ -70,8 +71,6 @@ constexpr std::string_view otherRun = "another run's temporary\r\n";
 // More than the clock moves while this runs, fewer than the names a
 // replacement tries before it gives up.
 constexpr unsigned takenNames = 40;
-
-void say(std::string_view text) { vorlux::dos::writeAll(1, text); }
 
 std::uint32_t clockTicks() {
   std::uint32_t ticks = 0;

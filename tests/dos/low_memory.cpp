@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/dos/calls_dos.h"
+#include "say.h"
 
 namespace {
 
@@ -21,17 +22,9 @@ using vorlux::dos::Registers;
 constexpr std::uint8_t pattern = 0xA5;
 constexpr std::uint16_t chunkParagraphs = 0x800;  // 32 KB, the most one write takes
 
-void say(std::string_view text) { vorlux::dos::writeAll(1, text); }
-
-void sayNumber(std::string_view before, unsigned number) {
-  char digits[6];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
+void sayLine(std::string_view before, unsigned number) {
   say(before);
-  while (count > 0) say({&digits[--count], 1});
+  sayNumber(number);
   say("\r\n");
 }
 
@@ -136,7 +129,7 @@ int main(int argc, char** argv) {
   allocate(largest, segment);
   // The filler takes the start of the largest block, and its own header.
   if (wanted == 0 || wanted >= 0xFFFF || largest < wanted + 2) {
-    sayNumber("not that much free: paragraphs ", largest);
+    sayLine("not that much free: paragraphs ", largest);
     return 2;
   }
   std::uint16_t filler = static_cast<std::uint16_t>(largest - wanted - 1);
@@ -151,13 +144,13 @@ int main(int argc, char** argv) {
   // that the largest is too small for it.
   std::uint16_t other = 0xFFFF;
   allocate(other, segment);
-  sayNumber("largest other block, paragraphs ", other);
+  sayLine("largest other block, paragraphs ", other);
   fill(freeSegment, free);
   release(freeSegment);
 
   std::uint16_t error = 0;
   if (!exec(argv[2], argc == 4 ? argv[3] : "", error)) {
-    sayNumber("EXEC error ", error);
+    sayLine("EXEC error ", error);
     release(fillerSegment);
     return 1;
   }
@@ -180,6 +173,6 @@ int main(int argc, char** argv) {
   saved = vorlux::dos::closeHandle(handle) && saved;
   release(fillerSegment);
   if (!saved) say("MEMORY.DAT not saved\r\n");
-  sayNumber("exit ", status);
+  sayLine("exit ", status);
   return saved ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 
 #include "platform/dos/calls_dos.h"
 #include "platform/dos/replacement_dos.h"
+#include "say.h"
 
 // The spy: a write (AH=40h) of some bytes to a handle past the standard
 // ones is answered "all written" with the carry flag clear; every other
@@ -43,18 +44,6 @@ extern "C" char liar_int21[];
 extern "C" char liar_dos[];
 
 namespace {
-
-void say(std::string_view text) { vorlux::dos::writeAll(1, text); }
-
-void sayNumber(std::uint32_t number) {
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  while (count > 0) say({&digits[--count], 1});
-}
 
 std::string_view howReplaced(vorlux::Replaced replaced) {
   switch (replaced) {
