@@ -27,10 +27,13 @@ void writeComposed(Console& console, const ComposedText& composed) {
     if (change < composed.colourCount && composed.colours[change].offset == at) {
       setConsoleColour(console, composed.colours[change++].foreground);
     }
-    const char& byte = composed.text.bytes[at];
-    detail::addText(console, byte == '\n' ? console.lineEnd : std::string_view(&byte, 1));
+    addComposedByte(console, composed.text.bytes[at]);
   }
   console.column = composed.column;
+}
+
+void addComposedByte(Console& console, const char& byte) {
+  detail::addText(console, byte == '\n' ? console.lineEnd : std::string_view(&byte, 1));
 }
 
 }  // namespace vorlux

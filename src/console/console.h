@@ -170,4 +170,8 @@ constexpr ComposedText composedFrom(const Console& console) {
 // console's own line end; the cursor must be at column 0.
 void writeComposed(Console& console, const ComposedText& composed);
 
+// Adds one byte of text composed with "\n" line ends, the line end as the
+// console's own.
+void addComposedByte(Console& console, const char& byte);
+
 }  // namespace vorlux

@@ -16,9 +16,7 @@ Request requestOf(int argc, const char* const* argv, bool slashQuestionAsksHelp)
 
 int answerRequest(std::string_view answer, Terminal& terminal) {
   Console console(terminal);
-  for (const char& byte : answer) {
-    detail::addText(console, byte == '\n' ? console.lineEnd : std::string_view(&byte, 1));
-  }
+  for (const char& byte : answer) addComposedByte(console, byte);
   finishConsole(console);
   return 0;
 }
