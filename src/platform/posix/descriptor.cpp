@@ -4,29 +4,35 @@
 
 #include <errno.h>
 
+#include <optional>
+
 namespace vorlux {
 
 bool statusOf(int fd, struct stat& status) { return fstatat(fd, "", &status, AT_EMPTY_PATH) == 0; }
 
-bool writeAll(int fd, std::string_view bytes) {
+namespace {
+
+// Writes all of `bytes` at `offset`, or from the current position when there
+// is none (a pipe or a terminal has no offsets).
+bool writeFrom(int fd, std::optional<std::size_t> offset, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t written =
+        offset ? pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(*offset))
+               : ::write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(written));
+    if (offset) *offset += static_cast<std::size_t>(written);
   }
   return true;
 }
 
+}  // namespace
+
+bool writeAll(int fd, std::string_view bytes) { return writeFrom(fd, std::nullopt, bytes); }
+
 bool writeAllAt(int fd, std::size_t offset, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-    offset += static_cast<std::size_t>(written);
-  }
-  return true;
+  return writeFrom(fd, offset, bytes);
 }
 
 bool readAt(int fd, std::size_t offset, std::size_t length, std::string& bytes) {

@@ -1,7 +1,6 @@
 // Standard output on POSIX: SGR colour sequences on a terminal, plain text
 // when redirected. A show is one write unless its coloured form outgrows the
 // buffer it is composed in.
-#include <errno.h>
 #include <unistd.h>
 
 #include <array>
@@ -10,20 +9,15 @@
 #include "base/fixed_text.h"
 #include "base/palette.h"
 #include "platform/native.h"
+#include "platform/posix/descriptor.h"
 
 namespace vorlux {
 namespace {
 
 constexpr std::string_view resetColours = "\x1b[0m";
 
-void writeAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nowhere to report it
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
+// There is nowhere to report a write to standard output that fails.
+void writeOut(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
 
 // "\x1b[97;40m": palette colour `foreground` on black.
 using SgrSequence = FixedText<8>;
@@ -43,12 +37,12 @@ class SgrWriter {
  public:
   void add(std::string_view bytes) {
     if (bytes.size() > buffer_.room()) flush();
-    if (bytes.size() > buffer_.room()) return writeAll(bytes);
+    if (bytes.size() > buffer_.room()) return writeOut(bytes);
     buffer_.append(bytes);
   }
 
   void flush() {
-    writeAll(buffer_.view());
+    writeOut(buffer_.view());
     buffer_.size = 0;
   }
 
@@ -61,7 +55,7 @@ class PosixTerminal : public Terminal {
   std::string_view lineEnd() const override { return "\n"; }
 
   void show(const ConsoleOutput& output) override {
-    if (!coloured_) return writeAll(output.text);
+    if (!coloured_) return writeOut(output.text);
     if (!output.colours.empty()) colourSet_ = true;
     SgrWriter writer;
     std::size_t shown = 0;
@@ -76,7 +70,7 @@ class PosixTerminal : public Terminal {
 
   void finish(const ConsoleOutput& output) override {
     show(output);
-    if (colourSet_) writeAll(resetColours);
+    if (colourSet_) writeOut(resetColours);
   }
 
  private:
