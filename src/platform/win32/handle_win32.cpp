@@ -1,7 +1,5 @@
-// The one write loop and file check of the Windows files.
+// The read and write loops and the file check of the Windows files.
 #include "platform/win32/handle_win32.h"
-
-#include <algorithm>
 
 namespace vorlux {
 
@@ -16,13 +14,19 @@ std::optional<BY_HANDLE_FILE_INFORMATION> diskFileInformation(HANDLE handle) {
 }
 
 bool writeAll(HANDLE handle, std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    const auto chunk = static_cast<DWORD>(std::min(bytes.size(), maxTransfer));
-    if (WriteFile(handle, bytes.data(), chunk, &written, nullptr) == 0 || written == 0) {
-      return false;
-    }
-    bytes.remove_prefix(written);
+  return writeAllBy(bytes, [handle](const char* data, DWORD count, DWORD* written) {
+    return WriteFile(handle, data, count, written, nullptr);
+  });
+}
+
+bool readAll(HANDLE handle, std::span<char> buffer, std::size_t& count) {
+  count = 0;
+  while (count < buffer.size()) {
+    DWORD got = 0;
+    const auto wanted = static_cast<DWORD>(std::min(buffer.size() - count, maxTransfer));
+    if (ReadFile(handle, buffer.data() + count, wanted, &got, nullptr) == 0) return false;
+    if (got == 0) break;
+    count += got;
   }
   return true;
 }

@@ -399,15 +399,7 @@ class Win32Primitives : public ReplacementPrimitives {
     size = static_cast<std::size_t>(fileSize.QuadPart);
     head_.resize(std::min(length, size));
     std::size_t got = 0;
-    while (got < head_.size()) {
-      DWORD count = 0;
-      const auto wanted = static_cast<DWORD>(std::min(head_.size() - got, maxTransfer));
-      if (ReadFile(inPlaceHandle_, head_.data() + got, wanted, &count, nullptr) == 0) {
-        return failed();
-      }
-      if (count == 0) break;
-      got += count;
-    }
+    if (!readAll(inPlaceHandle_, head_, got)) return failed();
     head_.resize(got);
     head = head_;
     return true;

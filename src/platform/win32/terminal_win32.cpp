@@ -5,43 +5,23 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "base/cp437.h"
 #include "platform/native.h"
+#include "platform/win32/handle_win32.h"
 
 namespace vorlux {
 namespace {
 
-// The most one WriteConsoleW or WriteFile call is given; small enough for the
-// console's own buffer.
-constexpr std::size_t maxTransfer = 1u << 14;
-
 bool writeToConsole(const ConsoleCalls& calls, HANDLE console, std::string_view text) {
   const std::u16string utf16 = cp437ToUtf16(text);
   const std::wstring wide(utf16.begin(), utf16.end());
-  std::wstring_view unwritten = wide;
-  while (!unwritten.empty()) {
-    DWORD written = 0;
-    const auto chunk = static_cast<DWORD>(std::min(unwritten.size(), maxTransfer));
-    if (calls.writeConsole(console, unwritten.data(), chunk, &written, nullptr) == 0 ||
-        written == 0) {
-      return false;
-    }
-    unwritten.remove_prefix(written);
-  }
-  return true;
-}
-
-void writeToFile(HANDLE file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    const auto chunk = static_cast<DWORD>(std::min(bytes.size(), maxTransfer));
-    if (WriteFile(file, bytes.data(), chunk, &written, nullptr) == 0 || written == 0) return;
-    bytes.remove_prefix(written);
-  }
+  return writeAllBy(std::wstring_view(wide),
+                    [&](const wchar_t* units, DWORD count, DWORD* written) {
+                      return calls.writeConsole(console, units, count, written, nullptr);
+                    });
 }
 
 // The attribute the console `output` shows text in, or nothing when `output`
@@ -77,7 +57,7 @@ class Win32Terminal : public Terminal {
   void showPieces(const ConsoleOutput& output) {
     const std::string_view text = output.text;
     if (!console_) {
-      writeToFile(output_, text);
+      writeAll(output_, text);
       return;
     }
     std::size_t start = 0;
