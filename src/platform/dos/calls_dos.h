@@ -176,6 +176,18 @@ inline bool writeHandle(std::uint16_t handle, const char* bytes, std::uint16_t c
   return int21(r) && r.ax == count;
 }
 
+// Reads until `buffer` is full or the file ends; `count` is how much it
+// holds. An empty buffer takes one call that reads nothing.
+inline bool readAll(std::uint16_t handle, std::span<char> buffer, std::size_t& count) {
+  count = 0;
+  std::size_t got = 0;
+  do {
+    if (!readHandle(handle, buffer.subspan(count), got)) return false;
+    count += got;
+  } while (got != 0 && count < buffer.size());
+  return true;
+}
+
 inline bool writeAll(std::uint16_t handle, std::string_view bytes) {
   while (!bytes.empty()) {
     const auto count =

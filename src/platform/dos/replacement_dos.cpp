@@ -209,14 +209,7 @@ class DosPrimitives final : public ReplacementPrimitives {
     }
     size = end;
     std::size_t got = 0;
-    while (got < length) {
-      std::size_t count = 0;
-      if (!dos::readHandle(inPlaceHandle_, kept.subspan(got, length - got), count)) {
-        return false;
-      }
-      if (count == 0) break;
-      got += count;
-    }
+    if (!dos::readAll(inPlaceHandle_, kept.first(length), got)) return false;
     head = {kept.data(), got};
     return true;
   }
