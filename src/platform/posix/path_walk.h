@@ -5,26 +5,29 @@
 // upper case, with backslashes) are matched without case on a
 // case-sensitive file system.
 //
-// What DOS-style paths lead to, from a current directory of the runner's:
+// What a DOS-style path leads to, from a current directory of the runner's
+// ("write" is the place that findForWriting gives: a directory and a name):
 //
-//   path                     on disk                         result
-//   HOST\SYSDAT1.DAT         host/sysdat1.dat                host/sysdat1.dat
-//   HOST\\SYSDAT1.DAT        host/sysdat1.dat                the same: empty components are skipped
-//   host\display\x           host/Display/x, host/display/x  host/display/x: an exact spelling wins
-//   HOST\DISPLAY\X           host/Display/x, host/display/x  host/Display/x: the first in byte
-//   order M\x81LL\F                m\xC3\xBCll/F                   m\xC3\xBCll/F: CP437's letter as
-//   UTF-8 HOST\DISPLAY\NUMBER.BBS  host/display/                   to write: "NUMBER.BBS" in
-//   host/display HOST\DISPLAY\NUMBER.BBS  host/display/number.bbs         to write: "number.bbs" in
-//   host/display \BBS\HOST\SYSDAT1.DAT    /bbs/host/sysdat1.dat           /bbs/host/sysdat1.dat
-//   C:\HOST\SYSDAT1.DAT      host/sysdat1.dat                missing: "C:" is a name like any other
-//   HOST\                    host/                           the directory host itself
-//   HOST\SYSDAT1.DAT\        host/sysdat1.dat                not a directory (ENOTDIR)
-//   (empty)                  anything                        missing (ENOENT): it names nothing
-//   HOST\SCREEN              host/SCREEN -> display/x, root's  to write: "x" in host/display
-//   HOST\SCREEN              host/SCREEN -> other/, a file   not a directory (ENOTDIR)
-//   HOST\SCREEN              host/SCREEN, a stranger's link  refused (EACCES)
-//   HOST\LOOP                host/LOOP -> LOOP               too many links (ELOOP)
-//   /proc/self/fd/0          standard input, a pipe          that pipe (exact spelling)
+//   path                      on disk                        result
+//   HOST\SYSDAT1.DAT          host/sysdat1.dat               host/sysdat1.dat
+//   HOST\\SYSDAT1.DAT         host/sysdat1.dat               the same: empty components are skipped
+//   HOST\DISPLAY\X            host/Display/x, host/display/x host/Display/x: first in byte order
+//   host\display\x            host/Display/x, host/display/x host/display/x: the exact spelling
+//   M\x81LL\F                 m\xC3\xBCll/F                  m\xC3\xBCll/F: CP437's letter in UTF-8
+//   HOST\DISPLAY\NUMBER.BBS   host/display/number.bbs        write "number.bbs" in host/display
+//   HOST\DISPLAY\NUMBER.BBS   host/display/, empty           write "NUMBER.BBS" in host/display
+//   \BBS\HOST\SYSDAT1.DAT     /bbs/host/sysdat1.dat          /bbs/host/sysdat1.dat
+//   C:\HOST\SYSDAT1.DAT       host/sysdat1.dat               missing: "C:" is a name like others
+//   HOST\                     host/                          the directory host itself
+//   HOST\SYSDAT1.DAT\         host/sysdat1.dat               not a directory (ENOTDIR)
+//   (empty)                   anything                       missing (ENOENT): it names nothing
+//   HOST\SCREEN               host/SCREEN -> display/x,      write "x" in host/display
+//                               the runner's link
+//   HOST\SCREEN               host/SCREEN -> other/,         not a directory (ENOTDIR)
+//                               host/other a file
+//   HOST\SCREEN               host/SCREEN, a stranger's link refused (EACCES)
+//   HOST\LOOP                 host/LOOP -> LOOP              too many links (ELOOP)
+//   /dev/stdin                standard input, a pipe         that pipe
 #pragma once
 
 #include <sys/stat.h>
@@ -88,8 +91,8 @@ struct Place {
 // The walker keeps the directories a DOS-style path led through, so that
 // every later path under them starts from the same open directory (the
 // host directory's SYSDAT1.DAT and DISPLAY are found in one directory), and
-// the last directory listing, so that names looked up without case in one
-// directory cost one listing.
+// the last directory listing when the directory fitted in one batch of it,
+// so that names looked up without case in one directory cost one listing.
 class PathWalker {
  public:
   // Opens what `path` names read-only, whatever kind of file it is.
