@@ -5,29 +5,23 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "base/ascii.h"
+
 namespace vorlux::view {
 namespace {
 
 constexpr char endOfFile = 0x1A;
 
-char upper(char byte) {
-  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
-}
-
 int hexValue(char byte) {
   if (byte >= '0' && byte <= '9') return byte - '0';
-  const char letter = upper(byte);
+  const char letter = asciiUpper(byte);
   if (letter >= 'A' && letter <= 'F') return letter - 'A' + 10;
   return -1;
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return upper(x) == upper(y); });
-}
-
 const Macro* findMacro(const std::vector<Macro>& macros, std::string_view name) {
   for (const Macro& macro : macros)
-    if (sameName(macro.name, name)) return &macro;
+    if (equalIgnoringAsciiCase(macro.name, name)) return &macro;
   return nullptr;
 }
 
@@ -140,7 +134,7 @@ std::vector<Macro> sampleMacros() {
 
 void setMacro(std::vector<Macro>& macros, std::string_view name, std::string_view value) {
   std::string upperName;
-  for (char byte : name) upperName += upper(byte);
+  for (char byte : name) upperName += asciiUpper(byte);
   for (Macro& macro : macros) {
     if (macro.name == upperName) {
       macro.value = value;

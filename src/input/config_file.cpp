@@ -1,5 +1,6 @@
 #include "input/config_file.h"
 
+#include "base/ascii.h"
 #include "input/config_file_detail.h"
 
 namespace vorlux {
@@ -84,7 +85,7 @@ bool readTextLine(TextReader& reader, ConfigLine& line) {
 
 std::string_view normalizeConfigLine(std::span<char> line) {
   for (char& byte : line) {
-    if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 0x20);
+    byte = asciiUpper(byte);
   }
   std::size_t first = 0;
   std::size_t end = line.size();

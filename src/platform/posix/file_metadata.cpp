@@ -15,8 +15,6 @@
 namespace vorlux {
 namespace {
 
-constexpr mode_t allModeBits = 07777;
-
 // The extended attributes a copy must carry: the access ACL, the user's own,
 // and the security labels. Others belong to the file system or to root's
 // tools and are not the content's.

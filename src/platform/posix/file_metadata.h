@@ -9,6 +9,10 @@
 
 namespace vorlux {
 
+// The permission bits with set-user-ID, set-group-ID and sticky: what a
+// copy keeps of a mode.
+constexpr mode_t allModeBits = 07777;
+
 // Gives the open file `to` the metadata of the open file `from`, whose
 // status is `original`, as much as the system permits, and says what it
 // could give. Called after the content, which may clear set-ID bits. When

@@ -1,18 +1,21 @@
-// Walking paths on POSIX from open directories: each component opened with
-// O_NOFOLLOW relative to the one before, a link read from the link itself
-// and judged by who could have placed it, and a DOS-style name matched
-// without case in its directory's listing, which Linux's getdents64 reads
-// into the walker's own buffer.
+// Walking paths on POSIX from open directories, in the manner of systemd's
+// chaseat(): one loop takes the next component off the front of what is
+// left, opens each directory with O_NOFOLLOW relative to the one before, puts
+// a trusted link's target (read from the link itself) in front of what is
+// left, and hands the last component to a goal that opens it or takes it as
+// the place to write. A DOS-style name is matched without case in its
+// directory's listing.
 #include "platform/posix/path_walk.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <limits.h>
 #include <linux/magic.h>
 #include <sys/vfs.h>
 
 #include <algorithm>
+#include <deque>
 
+#include "base/ascii.h"
 #include "base/cp437.h"
 #include "base/fixed_text.h"
 
@@ -24,22 +27,9 @@ constexpr int directoryFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr int linkFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 // A terminal must not become ours.
 constexpr int readFlags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
-constexpr std::size_t listingCapacity = 8192;
 
 bool isSeparator(char byte, Spelling spelling) {
   return byte == '/' || (spelling == Spelling::dos && byte == '\\');
-}
-
-char asciiLower(char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 0x20) : byte;
-}
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  }
-  return true;
 }
 
 bool hasHighBytes(std::string_view text) {
@@ -65,38 +55,29 @@ bool matches(std::string_view formed, std::string_view utf8, std::string_view en
          (!utf8.empty() && equalIgnoringAsciiCase(utf8, entry));
 }
 
-// The first entry in byte order that a formed name matches, over listings
-// given a piece at a time.
+// The first entry in byte order that a formed name matches, among the names
+// it is shown.
 struct EntrySearch {
-  EntrySearch(std::string_view formed) : formed(formed), utf8(utf8Spelling(formed)) {}
+  explicit EntrySearch(std::string_view formed)
+      : formed(formed),
+        utf8(utf8Spelling(formed)),
+        initial(asciiUpper(formed.front())),
+        utf8Initial(utf8.size == 0 ? initial : asciiUpper(utf8.bytes[0])) {}
 
-  void search(const char* entries, std::size_t size) {
+  void consider(const char* name) {
     // Most entries differ from the name in their first letter already.
-    const char initial = asciiLower(formed.front());
-    const char utf8Initial = utf8.size == 0 ? initial : asciiLower(utf8.bytes[0]);
-    for (std::size_t offset = 0; offset < size;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(entries + offset);
-      offset += entry->d_reclen;
-      const char entryInitial = asciiLower(entry->d_name[0]);
-      if (entryInitial != initial && entryInitial != utf8Initial) continue;
-      const std::string_view name = entry->d_name;
-      if (matches(formed, utf8.view(), name) && (found.empty() || name < found)) found = name;
-    }
+    const char entryInitial = asciiUpper(name[0]);
+    if (entryInitial != initial && entryInitial != utf8Initial) return;
+    const std::string_view entry = name;
+    if (matches(formed, utf8.view(), entry) && (found.empty() || entry < found)) found = entry;
   }
 
   std::string_view formed;
   Utf8Name utf8;
+  char initial;
+  char utf8Initial;
   std::string found;
 };
-
-// The component at or after `position`, which is left at its end; empty when
-// no component is left.
-std::string_view componentAt(std::string_view path, std::size_t& position, Spelling spelling) {
-  while (position < path.size() && isSeparator(path[position], spelling)) ++position;
-  const std::size_t start = position;
-  while (position < path.size() && !isSeparator(path[position], spelling)) ++position;
-  return path.substr(start, position - start);
-}
 
 // Whether anyone but a directory's owner may add, rename or remove its
 // entries. With an ACL the group bits are its mask, which bounds every entry
@@ -141,31 +122,264 @@ std::optional<std::string> linkTarget(const Descriptor& link) {
   return target;
 }
 
+enum class Links { notFollowed, followed };
+
 }  // namespace
 
-bool namesMatch(std::string_view formed, std::string_view entry) {
-  return matches(formed, utf8Spelling(formed).view(), entry);
+struct PathWalker::Component {
+  std::string name;
+  Spelling spelling = Spelling::exact;
+  bool last = false;  // nothing follows it, not even a separator
+};
+
+struct PathWalker::Walk {
+  // A path, or a link's target, walked up to `position`.
+  struct Remaining {
+    std::string path;
+    std::size_t position = 0;
+    Spelling spelling;
+  };
+
+  Directory directory;
+  std::optional<struct stat> status;  // the directory's, once looked at
+  // The user other than root whose directory or link the walk came through.
+  std::optional<uid_t> user;
+  // What is left to walk, drained from the front: a link's target goes in
+  // front of the rest of the path that led to it.
+  std::deque<Remaining> todo;
+  int links = 0;
+
+  // Takes the next component off the front of what is left. Separators left
+  // at the end of a path or a target stay there until then, so the name
+  // before them is not the last but a directory to enter; the directory
+  // itself, ".", is then the last component.
+  bool next(Component& component) {
+    while (!todo.empty()) {
+      Remaining& front = todo.front();
+      const std::string_view path = front.path;
+      std::size_t& position = front.position;
+      while (position < path.size() && isSeparator(path[position], front.spelling)) ++position;
+      const std::size_t start = position;
+      while (position < path.size() && !isSeparator(path[position], front.spelling)) ++position;
+      component.name = path.substr(start, position - start);
+      component.spelling = front.spelling;
+      if (position == path.size()) todo.pop_front();
+      if (component.name.empty()) continue;
+      // No file has a name with a NUL in it, and the system would read the
+      // name only up to it.
+      if (component.name.find('\0') != std::string::npos) {
+        errno = ENOENT;
+        return false;
+      }
+      component.last = todo.empty();
+      return true;
+    }
+    component = {".", Spelling::exact, true};
+    return true;
+  }
+
+  // A path from the current directory that meets no link never needs it.
+  const struct stat* directoryStatus() {
+    if (!status) {
+      struct stat found;
+      if (!statusOf(directory->get(), found)) return nullptr;
+      status = found;
+    }
+    return &*status;
+  }
+
+  // Whether the link is one the trust rule follows; the walk then stands
+  // under its owner.
+  bool trusts(const struct stat& link) {
+    const struct stat* here = directoryStatus();
+    if (!here) return false;
+    const uid_t owner = link.st_uid;
+    const bool trustedOwner = owner == geteuid() || owner == 0 || owner == here->st_uid;
+    return link.st_nlink == 1 && trustedOwner && !othersMayMoveEntries(*here) && passes(user, link);
+  }
+
+  // Whether the walk stands in the process's own /proc/self/fd.
+  bool inOwnDescriptors() {
+    const struct stat* here = directoryStatus();
+    struct stat own;
+    return here && onProcFileSystem(directory->get()) && stat("/proc/self/fd", &own) == 0 &&
+           identityOf(own) == identityOf(*here);
+  }
+
+  // Opens `name`, not following a link (ELOOP), where the walk may reach
+  // it. Under a user, what stands at the name is looked at before it is
+  // opened, so that a device or FIFO of someone else's is never opened, and
+  // the file opened is looked at again, in case the name was swapped
+  // meanwhile.
+  Descriptor openEntry(const std::string& name, int flags) const {
+    std::optional<uid_t> owner = user;
+    struct stat found;
+    if (owner) {
+      if (fstatat(directory->get(), name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
+        return Descriptor();
+      }
+      if (S_ISLNK(found.st_mode)) {
+        errno = ELOOP;
+        return Descriptor();
+      }
+      if (!passes(owner, found)) {
+        refused();
+        return Descriptor();
+      }
+    }
+    Descriptor file(openat(directory->get(), name.c_str(), flags | O_NOFOLLOW));
+    if (file.valid() && owner && (!statusOf(file.get(), found) || !passes(owner, found))) {
+      refused();
+      return Descriptor();
+    }
+    return file;
+  }
+};
+
+// What a walk does at its last component, the one step where reading and
+// writing differ.
+class PathWalker::Goal {
+ public:
+  virtual ~Goal() = default;
+  // Finishes at `name` in the walk's directory, following a link there only
+  // when `links` says so. False with ENOENT when nothing has the name, with
+  // ELOOP when a link stands there, and with errno set when it fails.
+  virtual bool reach(Walk& walk, const std::string& name, Links links) = 0;
+  // Finishes where nothing has the name: `formed` as the path spells it.
+  // Errno says why there is nothing.
+  virtual bool reachNothing(Walk& walk, std::string formed) = 0;
+  // Whether the goal finishes at the open file that `link`, one of the
+  // process's own descriptors, names; otherwise its target is walked.
+  virtual bool takesAsFile(const Descriptor& link) = 0;
+};
+
+class PathWalker::Reading : public Goal {
+ public:
+  explicit Reading(int flags) : flags_(flags) {}
+
+  bool reach(Walk& walk, const std::string& name, Links links) override {
+    file = links == Links::followed
+               ? Descriptor(openat(walk.directory->get(), name.c_str(), flags_))
+               : walk.openEntry(name, flags_);
+    return file.valid();
+  }
+
+  bool reachNothing(Walk&, std::string) override { return false; }
+
+  // /dev/stdin and its kind name open files, not paths.
+  bool takesAsFile(const Descriptor&) override { return true; }
+
+  Descriptor file;
+
+ private:
+  const int flags_;
+};
+
+class PathWalker::Writing : public Goal {
+ public:
+  bool reach(Walk& walk, const std::string& name, Links links) override {
+    Place found{walk.directory, name, true};
+    const int flags = links == Links::followed ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (fstatat(walk.directory->get(), name.c_str(), &found.status, flags) != 0) return false;
+    if (S_ISLNK(found.status.st_mode)) {
+      errno = ELOOP;
+      return false;
+    }
+    return settle(walk, std::move(found));
+  }
+
+  // A new file takes the spelling it was formed with.
+  bool reachNothing(Walk& walk, std::string formed) override {
+    return settle(walk, Place{walk.directory, std::move(formed)});
+  }
+
+  // /dev/stdout and its kind: a file a descriptor holds, which has a path
+  // to walk, or a pipe, which has none and is no place to write.
+  bool takesAsFile(const Descriptor& link) override {
+    const std::optional<std::string> target = linkTarget(link);
+    return target && !target->starts_with('/');
+  }
+
+  std::optional<Place> place;
+
+ private:
+  // A new file, the screen and the temporaries go into the place's
+  // directory: a walk under a user writes only in a directory of that user's.
+  bool settle(Walk& walk, Place found) {
+    const struct stat* directory = walk.user ? walk.directoryStatus() : nullptr;
+    if (walk.user && (!directory || directory->st_uid != *walk.user)) return refused();
+    place = std::move(found);
+    return true;
+  }
+};
+
+Descriptor PathWalker::openForReading(std::string_view path, Spelling spelling, Opening opening) {
+  Reading reading(readFlags | (opening == Opening::neverBlocks ? O_NONBLOCK : 0));
+  return walk(path, spelling, reading) ? std::move(reading.file) : Descriptor();
+}
+
+std::optional<Place> PathWalker::findForWriting(std::string_view path, Spelling spelling) {
+  Writing writing;
+  return walk(path, spelling, writing) ? std::move(writing.place) : std::nullopt;
+}
+
+bool PathWalker::walk(std::string_view path, Spelling spelling, Goal& goal) {
+  Walk walk;
+  if (!begin(walk, path, spelling)) return false;
+  for (;;) {
+    Component component;
+    if (!walk.next(component)) return false;
+    if (!component.last) {
+      if (!enterDirectory(walk, component)) return false;
+      continue;
+    }
+    std::string name = std::move(component.name);
+    bool reached = goal.reach(walk, name, Links::notFollowed);
+    if (!reached && errno == ENOENT) {
+      std::optional<std::string> entry =
+          component.spelling == Spelling::dos ? findEntry(walk.directory, name) : std::nullopt;
+      if (!entry) return goal.reachNothing(walk, std::move(name));
+      name = std::move(*entry);
+      reached = goal.reach(walk, name, Links::notFollowed);
+    }
+    if (reached || errno != ELOOP) return reached;
+    // A symbolic link.
+    const Descriptor link(openat(walk.directory->get(), name.c_str(), linkFlags));
+    struct stat status;
+    if (!link.valid() || !statusOf(link.get(), status)) return false;
+    // Swapped for something else since it was looked at.
+    if (!S_ISLNK(status.st_mode)) return goal.reach(walk, name, Links::notFollowed);
+    if (walk.inOwnDescriptors() && walk.trusts(status) && goal.takesAsFile(link)) {
+      return goal.reach(walk, name, Links::followed);
+    }
+    if (!followLink(walk, link, status)) return false;
+  }
 }
 
 // The directory the run starts in puts the walk under no one: the runner
 // chose it.
 bool PathWalker::begin(Walk& walk, std::string_view path, Spelling spelling) {
-  walk.pending.push_back({std::string(path), 0, spelling});
+  // As the kernel has it, an empty path names nothing.
+  if (path.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  walk.todo.push_back({std::string(path), 0, spelling});
   if (spelling == Spelling::dos) {
     // The longest directory known from before that the path passes.
     for (const KnownDirectory& known : known_) {
       const std::size_t end = known.formed.size();
-      if (path.starts_with(known.formed) && end > walk.pending.back().position &&
+      if (path.starts_with(known.formed) && end > walk.todo.front().position &&
           (end == path.size() || isSeparator(path[end], spelling))) {
         walk.directory = known.directory;
         walk.status = known.status;
         walk.user = known.user;
-        walk.pending.back().position = end;
+        walk.todo.front().position = end;
       }
     }
     if (walk.directory) return true;
   }
-  if (!path.empty() && isSeparator(path.front(), spelling)) {
+  if (isSeparator(path.front(), spelling)) {
     walk.directory = root();
     walk.status = rootStatus_;
   } else {
@@ -180,39 +394,6 @@ const Directory& PathWalker::root() {
     if (root_->valid() && !statusOf(root_->get(), rootStatus_)) root_ = shared(Descriptor());
   }
   return root_;
-}
-
-bool PathWalker::toLastComponent(Walk& walk, Component& last) {
-  for (;;) {
-    std::optional<Component> component;
-    while (!component && !walk.pending.empty()) {
-      Pending& top = walk.pending.back();
-      const std::string_view name = componentAt(top.path, top.position, top.spelling);
-      if (name.empty()) {
-        walk.pending.pop_back();
-      } else {
-        component = Component{std::string(name), top.spelling};
-      }
-    }
-    // A path that ends in a directory leads to that directory itself.
-    if (!component) component = Component{".", Spelling::exact};
-    // No file has a name with a NUL in it, and the system would read the
-    // name only up to it.
-    if (component->name.find('\0') != std::string::npos) {
-      errno = ENOENT;
-      return false;
-    }
-    const bool isLast =
-        std::none_of(walk.pending.begin(), walk.pending.end(), [](const Pending& pending) {
-          std::size_t position = pending.position;
-          return !componentAt(pending.path, position, pending.spelling).empty();
-        });
-    if (isLast) {
-      last = std::move(*component);
-      return true;
-    }
-    if (!enterDirectory(walk, *component)) return false;
-  }
 }
 
 bool PathWalker::enterDirectory(Walk& walk, const Component& component) {
@@ -231,9 +412,11 @@ bool PathWalker::enterDirectory(Walk& walk, const Component& component) {
     if (!passes(walk.user, status)) return refused();
     walk.directory = shared(std::move(directory));
     walk.status = status;
-    const Pending& top = walk.pending.back();
-    if (walk.pending.size() == 1 && top.spelling == Spelling::dos) {
-      known_.push_back({top.path.substr(0, top.position), walk.directory, status, walk.user});
+    // A directory of the path itself, not of a link's target, is known to
+    // later paths by the spelling that led to it.
+    const Walk::Remaining& path = walk.todo.front();
+    if (walk.todo.size() == 1 && path.spelling == Spelling::dos) {
+      known_.push_back({path.path.substr(0, path.position), walk.directory, status, walk.user});
     }
     return true;
   }
@@ -249,34 +432,8 @@ bool PathWalker::enterDirectory(Walk& walk, const Component& component) {
   return followLink(walk, link, status);
 }
 
-// A path from the current directory that meets no link never needs it.
-const struct stat* PathWalker::directoryStatus(Walk& walk) {
-  if (!walk.status) {
-    struct stat status;
-    if (!statusOf(walk.directory->get(), status)) return nullptr;
-    walk.status = status;
-  }
-  return &*walk.status;
-}
-
-bool PathWalker::trusted(Walk& walk, const struct stat& link) {
-  const struct stat* directory = directoryStatus(walk);
-  if (!directory) return false;
-  const uid_t owner = link.st_uid;
-  const bool trustedOwner = owner == geteuid() || owner == 0 || owner == directory->st_uid;
-  return link.st_nlink == 1 && trustedOwner && !othersMayMoveEntries(*directory) &&
-         passes(walk.user, link);
-}
-
-bool PathWalker::inOwnDescriptors(Walk& walk) {
-  const struct stat* directory = directoryStatus(walk);
-  struct stat own;
-  return directory && onProcFileSystem(walk.directory->get()) && stat("/proc/self/fd", &own) == 0 &&
-         identityOf(own) == identityOf(*directory);
-}
-
 bool PathWalker::followLink(Walk& walk, const Descriptor& link, const struct stat& status) {
-  if (!trusted(walk, status)) return refused();
+  if (!walk.trusts(status)) return refused();
   if (++walk.links > maxLinks) {
     errno = ELOOP;
     return false;
@@ -288,43 +445,28 @@ bool PathWalker::followLink(Walk& walk, const Descriptor& link, const struct sta
     walk.status = rootStatus_;
     if (!walk.directory->valid()) return false;
   }
-  walk.pending.push_back({std::move(*target), 0, Spelling::exact});
+  walk.todo.push_front({std::move(*target), 0, Spelling::exact});
   return true;
 }
 
-// Reads the listing a piece at a time into a buffer of its own, and keeps it
-// when it fits, so that the next name looked up in the same directory costs
-// nothing.
+// A listing that is all in its first batch is kept, so that the next name
+// looked up in the same directory costs nothing.
 std::optional<std::string> PathWalker::findEntry(const Directory& directory,
                                                  std::string_view formed) {
   EntrySearch search(formed);
+  const auto consider = [&search](const char* name) { search.consider(name); };
   if (listed_ == directory) {
-    search.search(listing_.data(), listingSize_);
+    listing_.forEachName(consider);
   } else {
     listed_.reset();
     const Descriptor entries(openat(directory->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!entries.valid()) return std::nullopt;
-    listing_.resize(listingCapacity);
-    bool fits = true;
-    listingSize_ = 0;
-    for (;;) {
-      char* const into = listing_.data() + listingSize_;
-      const ssize_t listed = getdents64(entries.get(), into, listing_.size() - listingSize_);
-      if (listed == 0) break;
-      if (listed < 0 && errno == EINVAL && listingSize_ > 0) {
-        // The rest does not fit beside what is here: go on without keeping it.
-        fits = false;
-        listingSize_ = 0;
-        continue;
-      }
-      if (listed < 0) {
-        fits = false;
-        break;
-      }
-      search.search(into, static_cast<std::size_t>(listed));
-      listingSize_ += static_cast<std::size_t>(listed);
+    int batches = 0;
+    while (listing_.readBatch(entries.get())) {
+      ++batches;
+      listing_.forEachName(consider);
     }
-    if (fits) listed_ = directory;
+    if (batches == 1 && errno == 0) listed_ = directory;
   }
   if (search.found.empty()) {
     errno = ENOENT;
@@ -333,107 +475,8 @@ std::optional<std::string> PathWalker::findEntry(const Directory& directory,
   return std::move(search.found);
 }
 
-// Under a user, what stands at the name is looked at before it is opened,
-// so that a device or FIFO of someone else's is never opened, and the file
-// opened is looked at again, in case the name was swapped meanwhile.
-Descriptor PathWalker::openEntry(const Walk& walk, const std::string& name, int flags) const {
-  const int directory = walk.directory->get();
-  std::optional<uid_t> user = walk.user;
-  struct stat status;
-  if (user) {
-    if (fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return Descriptor();
-    if (S_ISLNK(status.st_mode)) {
-      errno = ELOOP;
-      return Descriptor();
-    }
-    if (!passes(user, status)) {
-      refused();
-      return Descriptor();
-    }
-  }
-  Descriptor file(openat(directory, name.c_str(), flags | O_NOFOLLOW));
-  if (file.valid() && user && (!statusOf(file.get(), status) || !passes(user, status))) {
-    refused();
-    return Descriptor();
-  }
-  return file;
-}
-
-Descriptor PathWalker::openForReading(std::string_view path, Spelling spelling, Opening opening) {
-  const int flags = readFlags | (opening == Opening::neverBlocks ? O_NONBLOCK : 0);
-  Walk walk;
-  if (!begin(walk, path, spelling)) return Descriptor();
-  for (;;) {
-    Component last;
-    if (!toLastComponent(walk, last)) return Descriptor();
-    const int directory = walk.directory->get();
-    Descriptor file = openEntry(walk, last.name, flags);
-    if (!file.valid() && errno == ENOENT && last.spelling == Spelling::dos) {
-      const std::optional<std::string> entry = findEntry(walk.directory, last.name);
-      if (!entry) return Descriptor();
-      last.name = *entry;
-      file = openEntry(walk, last.name, flags);
-    }
-    if (file.valid() || errno != ELOOP) return file;
-    // A symbolic link.
-    const Descriptor link(openat(directory, last.name.c_str(), linkFlags));
-    struct stat status;
-    if (!link.valid() || !statusOf(link.get(), status)) return Descriptor();
-    if (!S_ISLNK(status.st_mode)) return openEntry(walk, last.name, flags);
-    if (inOwnDescriptors(walk) && trusted(walk, status)) {
-      // /dev/stdin and its kind name open files, not paths.
-      return Descriptor(openat(directory, last.name.c_str(), flags));
-    }
-    if (!followLink(walk, link, status)) return Descriptor();
-  }
-}
-
-// A new file, the screen and the temporaries go into the place's directory:
-// a walk under a user writes only in a directory of that user's.
-std::optional<Place> PathWalker::inUsersDirectory(Walk& walk, Place place) {
-  const struct stat* directory = walk.user ? directoryStatus(walk) : nullptr;
-  if (walk.user && (!directory || directory->st_uid != *walk.user)) {
-    refused();
-    return std::nullopt;
-  }
-  return place;
-}
-
-std::optional<Place> PathWalker::findForWriting(std::string_view path, Spelling spelling) {
-  Walk walk;
-  if (!begin(walk, path, spelling)) return std::nullopt;
-  for (;;) {
-    Component last;
-    if (!toLastComponent(walk, last)) return std::nullopt;
-    Place place{walk.directory, std::move(last.name)};
-    const int directory = walk.directory->get();
-    if (fstatat(directory, place.name.c_str(), &place.status, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) return std::nullopt;
-      const std::optional<std::string> entry =
-          last.spelling == Spelling::dos ? findEntry(walk.directory, place.name) : std::nullopt;
-      // A new file takes the spelling it was formed with.
-      if (!entry) return inUsersDirectory(walk, std::move(place));
-      place.name = *entry;
-      if (fstatat(directory, place.name.c_str(), &place.status, AT_SYMLINK_NOFOLLOW) != 0) {
-        return std::nullopt;
-      }
-    }
-    place.exists = true;
-    if (!S_ISLNK(place.status.st_mode)) return inUsersDirectory(walk, std::move(place));
-    const Descriptor link(openat(directory, place.name.c_str(), linkFlags));
-    if (!link.valid() || !statusOf(link.get(), place.status)) return std::nullopt;
-    if (!S_ISLNK(place.status.st_mode)) return inUsersDirectory(walk, std::move(place));
-    if (inOwnDescriptors(walk) && trusted(walk, place.status)) {
-      // /dev/stdout and its kind: a file a descriptor holds, which has a
-      // path to walk, or a pipe, which has none and is no place to write.
-      const std::optional<std::string> target = linkTarget(link);
-      if (target && !target->starts_with('/')) {
-        if (fstatat(directory, place.name.c_str(), &place.status, 0) != 0) return std::nullopt;
-        return inUsersDirectory(walk, std::move(place));
-      }
-    }
-    if (!followLink(walk, link, place.status)) return std::nullopt;
-  }
+bool namesMatch(std::string_view formed, std::string_view entry) {
+  return matches(formed, utf8Spelling(formed).view(), entry);
 }
 
 }  // namespace vorlux

@@ -1,9 +1,33 @@
 // Walking a path on POSIX one component at a time from open directories, so
 // that what a run decides on is what it then uses: a directory found once
 // cannot be swapped under it, and a symbolic link is followed only when the
-// trust rule allows it. DOS-style paths ("C:\ZELDOR\DISPLAY\NUMBER.BBS",
+// trust rule below allows it. DOS-style paths ("C:\ZELDOR\DISPLAY\NUMBER.BBS",
 // upper case, with backslashes) are matched without case on a
 // case-sensitive file system.
+//
+// What a DOS-style path leads to, from a current directory of the runner's
+// ("write" is the place that findForWriting gives: a directory and a name):
+//
+//   path                      on disk                        result
+//   HOST\SYSDAT1.DAT          host/sysdat1.dat               host/sysdat1.dat
+//   HOST\\SYSDAT1.DAT         host/sysdat1.dat               the same: empty components are skipped
+//   HOST\DISPLAY\X            host/Display/x, host/display/x host/Display/x: first in byte order
+//   host\display\x            host/Display/x, host/display/x host/display/x: the exact spelling
+//   M\x81LL\F                 m\xC3\xBCll/F                  m\xC3\xBCll/F: CP437's letter in UTF-8
+//   HOST\DISPLAY\NUMBER.BBS   host/display/number.bbs        write "number.bbs" in host/display
+//   HOST\DISPLAY\NUMBER.BBS   host/display/, empty           write "NUMBER.BBS" in host/display
+//   \BBS\HOST\SYSDAT1.DAT     /bbs/host/sysdat1.dat          /bbs/host/sysdat1.dat
+//   C:\HOST\SYSDAT1.DAT       host/sysdat1.dat               missing: "C:" is a name like others
+//   HOST\                     host/                          the directory host itself
+//   HOST\SYSDAT1.DAT\         host/sysdat1.dat               not a directory (ENOTDIR)
+//   (empty)                   anything                       missing (ENOENT): it names nothing
+//   HOST\SCREEN               host/SCREEN -> display/x,      write "x" in host/display
+//                               the runner's link
+//   HOST\SCREEN               host/SCREEN -> other/,         not a directory (ENOTDIR)
+//                               host/other a file
+//   HOST\SCREEN               host/SCREEN, a stranger's link refused (EACCES)
+//   HOST\LOOP                 host/LOOP -> LOOP              too many links (ELOOP)
+//   /dev/stdin                standard input, a pipe         that pipe
 #pragma once
 
 #include <sys/stat.h>
@@ -15,6 +39,7 @@
 #include <vector>
 
 #include "platform/posix/descriptor.h"
+#include "platform/posix/directory_listing.h"
 
 namespace vorlux {
 
@@ -66,8 +91,8 @@ struct Place {
 // The walker keeps the directories a DOS-style path led through, so that
 // every later path under them starts from the same open directory (the
 // host directory's SYSDAT1.DAT and DISPLAY are found in one directory), and
-// the last directory listing, so that names looked up without case in one
-// directory cost one listing.
+// the last directory listing when the directory fitted in one batch of it,
+// so that names looked up without case in one directory cost one listing.
 class PathWalker {
  public:
   // Opens what `path` names read-only, whatever kind of file it is.
@@ -81,23 +106,15 @@ class PathWalker {
   std::optional<Place> findForWriting(std::string_view path, Spelling spelling);
 
  private:
-  struct Pending {
-    std::string path;
-    std::size_t position = 0;
-    Spelling spelling;
-  };
-  struct Walk {
-    Directory directory;
-    std::optional<struct stat> status;  // the directory's, once looked at
-    // The user other than root whose directory or link the walk came through.
-    std::optional<uid_t> user;
-    std::vector<Pending> pending;  // the innermost link's target last
-    int links = 0;
-  };
-  struct Component {
-    std::string name;
-    Spelling spelling;
-  };
+  // One walk along a path: where it stands, whose files it is among, and
+  // what is left to walk (path_walk.cpp).
+  struct Walk;
+  struct Component;
+  // What a walk does at its last component: open it for reading, or take it
+  // as the place to write.
+  class Goal;
+  class Reading;
+  class Writing;
   struct KnownDirectory {
     std::string formed;  // the path up to and including this directory
     Directory directory;
@@ -105,37 +122,25 @@ class PathWalker {
     std::optional<uid_t> user;
   };
 
+  // The one loop: enters each directory on the way, follows each link that
+  // the trust rule allows (the last one too), and hands the last component
+  // to `goal`.
+  bool walk(std::string_view path, Spelling spelling, Goal& goal);
   bool begin(Walk& walk, std::string_view path, Spelling spelling);
-  // Enters every directory on the way to the last component, which it
-  // leaves in `last`.
-  bool toLastComponent(Walk& walk, Component& last);
   bool enterDirectory(Walk& walk, const Component& component);
   // Continues the walk with the target of `link`, a link in the walk's
   // directory whose status is `status`.
   bool followLink(Walk& walk, const Descriptor& link, const struct stat& status);
-  // Whether the link is one the trust rule follows; the walk then stands
-  // under its owner.
-  static bool trusted(Walk& walk, const struct stat& link);
-  // Opens the last component `name`, not following a link (ELOOP), where the
-  // walk may reach it.
-  Descriptor openEntry(const Walk& walk, const std::string& name, int flags) const;
-  // The place, when the walk may write in its directory.
-  static std::optional<Place> inUsersDirectory(Walk& walk, Place place);
-  // Whether the process's own /proc/self/fd is the walk's directory.
-  static bool inOwnDescriptors(Walk& walk);
-  static const struct stat* directoryStatus(Walk& walk);
   // Opened when a path first needs it.
   const Directory& root();
   // The name in `directory` that a component with no exact entry matches.
   std::optional<std::string> findEntry(const Directory& directory, std::string_view formed);
-  bool list(const Directory& directory);
 
   Directory root_;
   struct stat rootStatus_ {};
   std::vector<KnownDirectory> known_;
-  Directory listed_;
-  std::vector<char> listing_;
-  std::size_t listingSize_ = 0;
+  Directory listed_;  // the directory whose every entry `listing_` holds
+  DirectoryListing listing_;
 };
 
 }  // namespace vorlux

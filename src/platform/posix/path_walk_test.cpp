@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "base/ascii.h"
 #include "support/scratch_directory.h"
 
 namespace vorlux {
@@ -139,6 +141,76 @@ TEST_F(PathWalk, ALastComponentThatMatchesNothingKeepsItsSpelling) {
   EXPECT_EQ(opened("HOST\\DISPLAY\\NUMBER.BBS"), std::nullopt);
   EXPECT_EQ(placeOf("HOST\\MISSING\\NUMBER.BBS"), std::nullopt);
   EXPECT_EQ(placeOf("C:\\HOST\\DISPLAY\\OLD.BBS"), std::nullopt);
+}
+
+// As the kernel has it: a name that a separator follows is a directory, in
+// the path and in a link's target alike, and an empty path names nothing.
+TEST_F(PathWalk, ANameBeforeASeparatorIsADirectory) {
+  makeFile("host/sysdat1.dat");
+  makeFile("host/other");
+  makeFile("host/display/x");
+  fs::create_symlink("other/", "host/screen");
+  fs::create_symlink("display/", "host/shown");
+  const struct {
+    const char* formed;
+    std::optional<FileIdentity> read;
+    std::optional<std::pair<FileIdentity, std::string>> written;
+  } cases[] = {
+      {"HOST\\SYSDAT1.DAT\\", std::nullopt, std::nullopt},
+      {"HOST\\SYSDAT1.DAT\\\\", std::nullopt, std::nullopt},
+      {"HOST\\SCREEN", std::nullopt, std::nullopt},
+      {"HOST\\SCREEN\\", std::nullopt, std::nullopt},
+      {"HOST\\SHOWN", identityOfPath("host/display"), in("host/display", ".")},
+      {"HOST\\SHOWN\\X", identityOfPath("host/display/x"), in("host/display", "x")},
+      {"HOST\\", identityOfPath("host"), in("host", ".")},
+      {"\\", identityOfPath("/"), in("/", ".")},
+      {"", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(opened(c.formed), c.read) << c.formed;
+    EXPECT_EQ(placeOf(c.formed), c.written) << c.formed;
+  }
+  EXPECT_EQ(opened("", Spelling::exact), std::nullopt);
+  EXPECT_EQ(opened("host/other/", Spelling::exact), std::nullopt);
+  EXPECT_EQ(opened("host/other", Spelling::exact), identityOfPath("host/other"));
+}
+
+// The host directory's listing takes several batches: none of them is kept
+// as though it were the whole, so every name in it is found in the later
+// walks too.
+TEST_F(PathWalk, AListingThatDoesNotFitIsReadAgainForTheNextName) {
+  makeFile("host/sysdat1.dat");
+  makeFile("host/display/number.bbs");
+  std::vector<std::string> others;
+  for (int i = 0; i < 1000; ++i) {
+    others.push_back("other" + std::to_string(1000 + i) + ".txt");
+    makeFile("host/" + others.back());
+  }
+  PathWalker walker;
+  EXPECT_EQ(opened(walker, "HOST\\SYSDAT1.DAT"), identityOfPath("host/sysdat1.dat"));
+  EXPECT_EQ(placeOf(walker, "HOST\\DISPLAY\\NUMBER.BBS"), in("host/display", "number.bbs"));
+  EXPECT_EQ(opened(walker, "HOST\\SYSDAT1.DAT"), identityOfPath("host/sysdat1.dat"));
+  // Whatever order the file system lists them in, most are outside any one batch.
+  std::vector<std::string> missed;
+  for (const std::string& other : others) {
+    std::string formed = "HOST\\" + other;
+    for (char& byte : formed) byte = asciiUpper(byte);
+    if (placeOf(walker, formed) != in("host", other)) missed.push_back(other);
+  }
+  EXPECT_EQ(missed.size(), 0u) << "first missed: " << (missed.empty() ? "" : missed.front());
+}
+
+// A directory known from an earlier path serves only paths that pass it:
+// "A\\BC" does not pass "A\\B".
+TEST_F(PathWalk, AKnownDirectoryServesOnlyPathsThroughIt) {
+  makeFile("a/b/f");
+  makeFile("a/b/c/g");
+  makeFile("a/bc/g");
+  PathWalker walker;
+  ASSERT_EQ(opened(walker, "A\\B\\F"), identityOfPath("a/b/f"));
+  EXPECT_EQ(opened(walker, "A\\BC\\G"), identityOfPath("a/bc/g"));
+  EXPECT_EQ(placeOf(walker, "A\\BC\\G"), in("a/bc", "g"));
+  EXPECT_EQ(placeOf(walker, "A\\B\\C\\G"), in("a/b/c", "g"));
 }
 
 TEST_F(PathWalk, PathsFromTheRoot) {

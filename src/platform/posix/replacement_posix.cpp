@@ -5,7 +5,6 @@
 // files; writers in place take turns under a lock.
 #include "platform/posix/replacement_posix.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -16,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/posix/directory_listing.h"
 #include "platform/posix/file_metadata.h"
 
 namespace vorlux {
@@ -24,7 +24,6 @@ namespace {
 constexpr mode_t newFileMode = 0666;  // narrowed by the umask
 constexpr mode_t privateMode = 0600;
 constexpr mode_t anyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
-constexpr mode_t allModeBits = 07777;
 // Other runs may replace the target while it is looked at, each within
 // milliseconds.
 constexpr int inspectAttempts = 10;
@@ -35,7 +34,6 @@ constexpr int reopenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 // not a run's, and the run gives up instead of hanging.
 constexpr int lockAttempts = 500;
 constexpr long lockRetryNanoseconds = 10'000'000;
-constexpr std::size_t listingSize = 8192;
 constexpr std::size_t copyChunk = 64 * 1024;
 // Not an errno: the target is a FIFO, a device, a socket or a directory.
 constexpr int notRegularFile = -1;
@@ -124,27 +122,24 @@ class PosixPrimitives : public ReplacementPrimitives {
     if (!entries.valid()) return;
     const time_t now = time(nullptr);
     const uid_t user = geteuid();
-    std::vector<char> listing(listingSize);
-    ssize_t listed;
-    do {
-      listed = getdents64(entries.get(), listing.data(), listing.size());
-      for (ssize_t offset = 0; offset < listed;) {
-        const auto* entry = reinterpret_cast<const dirent64*>(listing.data() + offset);
-        offset += entry->d_reclen;
+    DirectoryListing listing;
+    while (listing.readBatch(entries.get())) {
+      listing.forEachName([&](const char* name) {
         struct stat status;
-        if (!isTemporaryName(entry->d_name) ||
-            fstatat(entries.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-          continue;
+        if (!isTemporaryName(name) ||
+            fstatat(entries.get(), name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+          return;
         }
         const bool runnersOwn = S_ISREG(status.st_mode) && status.st_nlink == 1 &&
                                 (status.st_uid == user || (user == 0 && givenTheTargets(status)));
-        if (removable({entry->d_name, static_cast<long>(now - status.st_mtime), runnersOwn})) {
-          unlinkat(entries.get(), entry->d_name, 0);
+        if (removable({name, static_cast<long>(now - status.st_mtime), runnersOwn})) {
+          unlinkat(entries.get(), name, 0);
         }
-      }
+      });
       // A listing that left room for more entries was the last: a temporary
       // missed by a file system that lists less is found by a later run.
-    } while (listed > static_cast<ssize_t>(listing.size() / 2));
+      if (listing.leftRoom()) break;
+    }
   }
 
   void holdInterrupts() override {

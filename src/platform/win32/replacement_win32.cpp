@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "base/ascii.h"
 #include "platform/native.h"
 #include "platform/win32/handle_win32.h"
 
@@ -475,13 +476,6 @@ class Win32Primitives : public ReplacementPrimitives {
   mutable std::string reason_;
 };
 
-bool equalsAsciiCaseless(std::wstring_view text, std::wstring_view upper) {
-  return text.size() == upper.size() &&
-         std::equal(text.begin(), text.end(), upper.begin(), [](wchar_t c, wchar_t u) {
-           return (c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c) == u;
-         });
-}
-
 }  // namespace
 
 std::optional<FileIdentity> identityOf(HANDLE handle) {
@@ -500,13 +494,13 @@ bool namesDevice(std::wstring_view path) {
   name = name.substr(0, name.find(L'.'));
   while (!name.empty() && name.back() == L' ') name.remove_suffix(1);
   if (name.size() == 3) {
-    return equalsAsciiCaseless(name, L"CON") || equalsAsciiCaseless(name, L"PRN") ||
-           equalsAsciiCaseless(name, L"AUX") || equalsAsciiCaseless(name, L"NUL");
+    return equalIgnoringAsciiCase(name, L"CON") || equalIgnoringAsciiCase(name, L"PRN") ||
+           equalIgnoringAsciiCase(name, L"AUX") || equalIgnoringAsciiCase(name, L"NUL");
   }
   const std::wstring_view portDigits = L"123456789\u00B9\u00B2\u00B3";
   return name.size() == 4 && portDigits.find(name[3]) != std::wstring_view::npos &&
-         (equalsAsciiCaseless(name.substr(0, 3), L"COM") ||
-          equalsAsciiCaseless(name.substr(0, 3), L"LPT"));
+         (equalIgnoringAsciiCase(name.substr(0, 3), L"COM") ||
+          equalIgnoringAsciiCase(name.substr(0, 3), L"LPT"));
 }
 
 std::unique_ptr<ReplacementPrimitives> win32Primitives(std::wstring path,
