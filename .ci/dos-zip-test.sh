@@ -58,14 +58,16 @@ done
 grep -q 'COPY VORLUX.SMP VORLUX.CFG' "$unpacked/VORLUX.TXT" ||
   fail "VORLUX.TXT does not say to copy VORLUX.SMP to VORLUX.CFG"
 
-# What the MZ header asks DOS for: the PSP, the image and the minimum
-# allocation. VORLUX.TXT must give the same.
+# What the MZ header asks DOS for: the PSP, the image in the whole
+# paragraphs that DOS loads it into, and the minimum allocation. VORLUX.TXT
+# must give the same.
 memory_need() {
   local -a word
   read -ra word < <(od -An -tu2 -N 12 "$1")
   local last=${word[1]} pages=${word[2]} header=${word[4]} minimum=${word[5]}
   [ "$last" -eq 0 ] && last=512
-  echo $((256 + (pages - 1) * 512 + last - header * 16 + minimum * 16))
+  local image=$(((pages - 1) * 512 + last - header * 16))
+  echo $((256 + (image + 15) / 16 * 16 + minimum * 16))
 }
 for exe in VORLUX.EXE LUX-511.EXE; do
   need=$(memory_need "$unpacked/$exe")

@@ -1,32 +1,23 @@
-# Run as a build step (cmake -P) once both DOS editions are linked: reads
-# each one's size and memory need from its MZ header, prints them, and
-# writes the zip's VORLUX.TXT and FILE_ID.DIZ from their templates with
-# those figures, in DOS text (CR LF line ends). Takes SOURCE_DIR, BINARY_DIR,
-# VERSION, CONFIG_VALUE_LIMIT, VORLUX_EXE and LUX_511_EXE.
+# Run as a build step (cmake -P) once both DOS editions are linked: takes
+# each one's memory need from its link map, where runtime/dos/exe.ld's
+# `memory_need` is what the link held to its limit, and its size on disk
+# from the file; prints them, and writes the zip's VORLUX.TXT and
+# FILE_ID.DIZ from their templates with those figures, in DOS text (CR LF
+# line ends). Takes SOURCE_DIR, BINARY_DIR, VERSION, CONFIG_VALUE_LIMIT,
+# VORLUX_EXE and LUX_511_EXE (each linked with its map beside it, as
+# EXE.map).
 
-# The little-endian 16-bit word at byte `offset` of the hex dump `header`.
-function(header_word header offset result)
-  math(EXPR at "${offset} * 2")
-  string(SUBSTRING "${header}" ${at} 4 bytes)
-  string(SUBSTRING "${bytes}" 0 2 low)
-  string(SUBSTRING "${bytes}" 2 2 high)
-  math(EXPR value "0x${high}${low}")
-  set(${result} ${value} PARENT_SCOPE)
-endfunction()
-
-# What DOS must give the program: its PSP, the image past the header and
-# the minimum allocation the header asks for.
+# The value that the linker gave the symbol `memory_need` of `exe`, as its
+# map has it: "                0x00006340    memory_need = ...".
 function(memory_need exe result)
-  file(READ ${exe} header LIMIT 32 HEX)
-  header_word("${header}" 2 last_page)
-  header_word("${header}" 4 pages)
-  header_word("${header}" 8 header_paragraphs)
-  header_word("${header}" 10 minimum)
-  if(last_page EQUAL 0)
-    set(last_page 512)
+  file(STRINGS ${exe}.map lines REGEX "^ +0x[0-9a-f]+ +memory_need = ")
+  list(LENGTH lines count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "${exe}.map does not give memory_need once")
   endif()
-  math(EXPR need "256 + (${pages} - 1) * 512 + ${last_page} - ${header_paragraphs} * 16 + ${minimum} * 16")
-  set(${result} ${need} PARENT_SCOPE)
+  string(REGEX REPLACE "^ +(0x[0-9a-f]+) .*" "\\1" value "${lines}")
+  math(EXPR value "${value}")
+  set(${result} ${value} PARENT_SCOPE)
 endfunction()
 
 memory_need(${VORLUX_EXE} VORLUX_MEMORY)

@@ -40,12 +40,14 @@ set(dosbox_x_package ${PROJECT_SOURCE_DIR}/tests/dos/node_modules/emulators/pack
 if(NOT EXISTS ${dosbox_x_package})
   message(FATAL_ERROR "DOSBox-X for the DOS suite is missing: run bash tools/setup.sh dos")
 endif()
-find_program(SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(linux_tree ${PROJECT_BINARY_DIR}/linux)
+build_another_tree(build_linux_editions ${linux_tree} vorlux lux-511)
 add_custom_target(linux_editions ALL
-  COMMAND env -u CC -u CXX ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${linux_tree}
-          -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-  COMMAND ${build_another_tree} ${linux_tree} vorlux lux-511
+  COMMAND env -u CC -u CXX ${CMAKE_COMMAND} -G ${CMAKE_GENERATOR} -S ${PROJECT_SOURCE_DIR}
+          -B ${linux_tree} -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+  COMMAND ${build_linux_editions}
+  USES_TERMINAL
   VERBATIM)
 set(suite_environment
   "DOSBOX=${DOSBOX}"
@@ -66,10 +68,10 @@ set(suite_environment
   "NM=${CMAKE_NM}")
 # -B: no bytecode of tests/support left in the source tree.
 add_test(NAME dosbox_end_to_end
-         COMMAND ${SYSTEM_PYTHON3} -B ${PROJECT_SOURCE_DIR}/tests/dos_test.py DosBoxTest
+         COMMAND ${Python3_EXECUTABLE} -B ${PROJECT_SOURCE_DIR}/tests/dos_test.py DosBoxTest
                  DosBoxFullFloppyTest MemoryNeedTest StartUpTest)
 add_test(NAME dosboxx_end_to_end
-         COMMAND ${SYSTEM_PYTHON3} -B ${PROJECT_SOURCE_DIR}/tests/dos_test.py DosBoxXTest
+         COMMAND ${Python3_EXECUTABLE} -B ${PROJECT_SOURCE_DIR}/tests/dos_test.py DosBoxXTest
                  DosBoxXFullFloppyTest)
 set_tests_properties(dosbox_end_to_end dosboxx_end_to_end PROPERTIES ENVIRONMENT
                      "${suite_environment}")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that a task needs and this machine lacks,
 # as root (otherwise it names them and stops). Usage:
-#   bash tools/setup.sh [programs | tests | deb | windows | dos]...   (default: tests)
+#   bash tools/setup.sh [programs | tests | ninja | deb | windows | dos]...   (default: tests)
 # Every package it may install, by task:
 #   programs  cmake, g++, make (the build tool CMake drives) and zlib1g-dev
 #             (vorlux-view's PNG compression)
@@ -9,6 +9,7 @@
 #             python3-pyte (a terminal model for vorlux-view's tests) and acl
 #             (setfacl and getfacl, for the cases of screens read through an
 #             ACL)
+#   ninja     the tests' packages and ninja-build, for a build with -G Ninja
 #   deb       the tests' packages (the deb workflow runs the tests), dpkg-dev
 #             and file (CPack's Debian generator uses both)
 #   windows   the tests' packages (the tests run under Wine), the MinGW-w64
@@ -35,6 +36,7 @@ for task in "${@:-tests}"; do
   case $task in
     programs) wanted+=("${programs[@]}") ;;
     tests) wanted+=("${tests[@]}") ;;
+    ninja) wanted+=("${tests[@]}" ninja-build) ;;
     deb) wanted+=("${tests[@]}" dpkg-dev file) ;;
     windows)
       wanted+=("${tests[@]}" g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
@@ -45,7 +47,7 @@ for task in "${@:-tests}"; do
       command -v node >/dev/null && command -v npm >/dev/null || wanted+=(nodejs npm)
       npm_packages=yes ;;
     *)
-      echo "setup.sh: unknown task '$task' (programs, tests, deb, windows or dos)" >&2
+      echo "setup.sh: unknown task '$task' (programs, tests, ninja, deb, windows or dos)" >&2
       exit 2 ;;
   esac
 done
