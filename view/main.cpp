@@ -1,7 +1,6 @@
 // vorlux-view: shows a display file as a caller's screen shows it, as text on
 // standard output or as a PNG picture. This file reads the command line and
 // hands the work to the sink it asks for.
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -109,12 +108,7 @@ Action parseArguments(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   // With a standard handle closed, the first file opened would take its
   // place, and a message could land in the picture or the display file's copy.
-  vorlux::openClosedStandardHandles();
-#if defined(SIGXFSZ)
-  // A file-size limit makes the write fail, with a message, instead of
-  // killing the program half-way through a picture.
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
+  vorlux::prepareFilterProcess();
   Options options;
   switch (parseArguments(argc, argv, options)) {
     case Action::help:
