@@ -26,6 +26,7 @@ Action usageError(const std::string& message) {
 }
 
 void showHelp() {
+  const std::string font = vorlux::defaultConsoleFont();
   std::printf(
       "%s\n"
       "Shows a display file in the ZelDOR host's markup as a caller's screen shows it.\n"
@@ -40,9 +41,7 @@ void showHelp() {
       "  --version        show the version\n"
       "\n"
       "Exit status: 0 on success, 1 when a file cannot be read or written, 2 on a usage error.\n",
-      usageLine,
-      *defaultFont ? ("default " + std::string(defaultFont)).c_str()
-                   : "on Windows there is no default");
+      usageLine, font.empty() ? "on Windows there is no default" : ("default " + font).c_str());
 }
 
 bool applyOption(std::string_view name, std::string_view value, Options& options) {

@@ -14,6 +14,8 @@ bool isRegularFile(std::FILE* file) {
 
 std::FILE* unnamedTemporaryFile() { return std::tmpfile(); }
 
+const char* defaultConsoleFont() { return "/usr/share/consolefonts/default8x16.psf.gz"; }
+
 bool beginScreenOutput() { return isatty(STDOUT_FILENO) == 1; }
 
 void endScreenOutput() {}

@@ -24,6 +24,9 @@ bool isRegularFile(std::FILE* file) {
 
 std::FILE* unnamedTemporaryFile() { return std::tmpfile(); }
 
+// A picture needs --font.
+const char* defaultConsoleFont() { return ""; }
+
 bool beginScreenOutput() {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   if (!GetConsoleMode(output, &originalMode)) return false;
