@@ -4,8 +4,8 @@
 # library catches a call into a higher one, but a use of a header-only part
 # needs no link, so only the include lines can tell. Also fails when a
 # detail header is included from outside its folder, when the portable core
-# includes an OS or C header (only platform/ touches the OS), and when an
-# include names no file of the tree.
+# or vorlux-view includes an OS or C header (only platform/ touches the OS;
+# the viewer may use zlib), and when an include names no file of the tree.
 #
 # Folders are named as the include lines name them: src/input is "input",
 # tests/support is "tests/support". A quoted include is found beside the
@@ -41,8 +41,9 @@ fuzz             input tests/support
 bench
 EOF
 
-# The core: portable code that sees the OS only through platform/.
-core_folders=" base input screen console run editions "
+# The core and vorlux-view: portable code that sees the OS only through
+# platform/.
+core_folders=" base input screen console run editions view "
 
 # "src/input/config_file.cpp" -> "input"; "tests/support/x.h" -> "tests/support".
 folder_of() {
@@ -105,8 +106,9 @@ while read -r file; do
     while IFS=: read -r line header; do
       case $header in
         gtest/gtest.h) [[ $file == *_test.cpp ]] && continue ;;
+        zlib.h) [[ $folder == view ]] && continue ;;
       esac
-      fail "$file:$line: includes <$header>: the portable core includes no OS or C header"
+      fail "$file:$line: includes <$header>: $folder includes no OS or C header"
     done < <(includes "$file" '<' '>' | grep '\.h$')
   fi
 done < <(find src editions view runtime tests fuzz bench -type f \

@@ -2,13 +2,12 @@
 // twice: a picture's header needs its height before the first pixel.
 #include "display_reader.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <optional>
 
 #include "platform/native.h"
+#include "platform/viewer.h"
 
 namespace vorlux::view {
 namespace {
@@ -17,12 +16,6 @@ constexpr std::size_t chunkSize = 64 * 1024;
 // Far above any screen: a pipe that keeps on giving stops here instead of
 // filling the disk with its copy.
 constexpr std::size_t copyLimit = 8 << 20;
-
-// Asked of the open file, not of its name, which may be replaced meanwhile.
-bool isRegularFile(std::FILE* file) {
-  struct stat status;
-  return fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
-}
 
 }  // namespace
 
@@ -57,8 +50,8 @@ bool DisplayReader::open(const std::string& path, bool readTwice) {
                                   "here, so it is not read"
                                 : systemReason(errno));
   }
-  if (readTwice && !isRegularFile(file_)) {
-    copy_ = std::tmpfile();
+  if (readTwice && !vorlux::isRegularFile(file_)) {
+    copy_ = vorlux::unnamedTemporaryFile();
     if (!copy_) return copyFailed(errno);
   }
   return true;

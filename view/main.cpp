@@ -1,7 +1,6 @@
 // vorlux-view: shows a display file as a caller's screen shows it, as text on
 // standard output or as a PNG picture. This file reads the command line and
 // hands the work to the sink it asks for.
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -27,6 +26,7 @@ Action usageError(const std::string& message) {
 }
 
 void showHelp() {
+  const std::string font = vorlux::defaultConsoleFont();
   std::printf(
       "%s\n"
       "Shows a display file in the ZelDOR host's markup as a caller's screen shows it.\n"
@@ -41,9 +41,7 @@ void showHelp() {
       "  --version        show the version\n"
       "\n"
       "Exit status: 0 on success, 1 when a file cannot be read or written, 2 on a usage error.\n",
-      usageLine,
-      *defaultFont ? ("default " + std::string(defaultFont)).c_str()
-                   : "on Windows there is no default");
+      usageLine, font.empty() ? "on Windows there is no default" : ("default " + font).c_str());
 }
 
 bool applyOption(std::string_view name, std::string_view value, Options& options) {
@@ -109,12 +107,7 @@ Action parseArguments(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   // With a standard handle closed, the first file opened would take its
   // place, and a message could land in the picture or the display file's copy.
-  vorlux::openClosedStandardHandles();
-#if defined(SIGXFSZ)
-  // A file-size limit makes the write fail, with a message, instead of
-  // killing the program half-way through a picture.
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
+  vorlux::prepareFilterProcess();
   Options options;
   switch (parseArguments(argc, argv, options)) {
     case Action::help:

@@ -34,7 +34,7 @@ bool loadFont(const std::string& path, Font& font) {
   if (!file) {
     const int error = errno;
     reportError(path, systemReason(error));
-    if (error == ENOENT && path == defaultFont) {
+    if (error == ENOENT && path == vorlux::defaultConsoleFont()) {
       // console-data asks how to handle keymaps as it installs: the answer
       // that leaves the keyboard alone, or no question at all.
       std::fputs(

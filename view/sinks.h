@@ -8,15 +8,9 @@
 #include <vector>
 
 #include "markup.h"
+#include "platform/viewer.h"
 
 namespace vorlux::view {
-
-#ifdef _WIN32
-// Windows has no PSF console fonts to fall back on: a picture needs --font.
-constexpr const char* defaultFont = "";
-#else
-constexpr const char* defaultFont = "/usr/share/consolefonts/default8x16.psf.gz";
-#endif
 
 enum class Colour { automatic, always, never };
 
@@ -24,7 +18,7 @@ struct Options {
   Colour colour = Colour::automatic;
   std::vector<Macro> macros = sampleMacros();
   std::optional<std::string> pngPath;
-  std::string fontPath = defaultFont;
+  std::string fontPath = vorlux::defaultConsoleFont();
   std::string displayPath;
 };
 

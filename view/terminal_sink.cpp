@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "display_reader.h"
-#include "screen_output.h"
+#include "platform/viewer.h"
 #include "sinks.h"
 #include "text_output.h"
 
@@ -23,7 +23,7 @@ bool writeToStandardOutput(std::string_view text) {
 int showInTerminal(const Options& options) {
   DisplayReader display;
   if (!display.open(options.displayPath, false)) return 1;
-  const bool terminal = beginScreenOutput();
+  const bool terminal = vorlux::beginScreenOutput();
   const bool colour = options.colour == Colour::always ||
                       (options.colour == Colour::automatic && terminal && !std::getenv("NO_COLOR"));
   bool ok = display.readRows(options.macros, [colour](const std::vector<Row>& rows) {
@@ -35,7 +35,7 @@ int showInTerminal(const Options& options) {
     reportError("standard output", systemReason(errno));
     ok = false;
   }
-  endScreenOutput();
+  vorlux::endScreenOutput();
   return ok ? 0 : 1;
 }
 

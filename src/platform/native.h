@@ -19,10 +19,12 @@ namespace vorlux {
 // stopped when it writes. Called first thing in main.
 void prepareProcess();
 
-// The first of prepareProcess's guards alone, for a program that wants the
-// usual signals (vorlux-view, a filter that ends quietly when its reader
-// goes): closed standard handles get the null device. POSIX and Windows.
-void openClosedStandardHandles();
+// Start-up guards for a filter (vorlux-view), which keeps the usual signals
+// so that it ends quietly when its reader goes: closed standard handles get
+// the null device, as prepareProcess gives them, and a file-size limit makes
+// a write fail, with a message, instead of killing the program half-way
+// through a picture. POSIX and Windows.
+void prepareFilterProcess();
 
 // Opens the file `path` names read-only, as `cat` does: as the OS spells
 // it, or else as the editions find their paths (on POSIX any case, '\\' a

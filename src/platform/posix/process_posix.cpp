@@ -7,6 +7,7 @@
 #include "platform/native.h"
 
 namespace vorlux {
+namespace {
 
 void openClosedStandardHandles() {
   // A closed standard handle would be the next file opened, and console text
@@ -20,6 +21,8 @@ void openClosedStandardHandles() {
   }
 }
 
+}  // namespace
+
 void prepareProcess() {
   openClosedStandardHandles();
   // Held back, a closed pipe (SIGPIPE) or a file-size limit (SIGXFSZ) makes
@@ -32,6 +35,11 @@ void prepareProcess() {
   sigaddset(&held, SIGXFSZ);
   sigaddset(&held, SIGTTOU);
   sigprocmask(SIG_BLOCK, &held, nullptr);
+}
+
+void prepareFilterProcess() {
+  openClosedStandardHandles();
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace vorlux

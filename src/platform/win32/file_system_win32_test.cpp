@@ -245,6 +245,41 @@ TEST_F(Win32Files, TheFileWrittenInPlaceIsTheOneInspected) {
   EXPECT_EQ(read("NUMBER.BBS"), "another file");
 }
 
+// A caller's judge reads the file that the replacement inspects, whichever
+// file stands at the name by then: one swapped in after the primitives were
+// made is refused when the judge refuses it and written when it passes.
+TEST_F(Win32Files, TheJudgeReadsTheFileThatStandsThereWhenReplaced) {
+  const TargetJudge judge = [](HANDLE file) -> std::string_view {
+    char head[3];
+    DWORD count = 0;
+    if (ReadFile(file, head, sizeof head, &count, nullptr) == 0) return "could not be read";
+    return std::string_view(head, count) == "PNG" ? std::string_view() : "not a picture";
+  };
+  const struct {
+    const char* swappedIn;
+    Replaced replaced;
+    std::string_view reason;
+    const char* left;  // at the name afterwards
+  } cases[] = {
+      {"text, the display file", Replaced::refused, "not a picture", "text, the display file"},
+      {"PNG, another picture", Replaced::renamed, "", "PNG, the new picture"},
+  };
+  for (const auto& swap : cases) {
+    SCOPED_TRACE(swap.swappedIn);
+    write("PICTURE.PNG", "PNG, the old picture");
+    const InputGuard<FileIdentity> inputs;
+    const auto primitives = win32Primitives((root_ / "PICTURE.PNG").wstring(), inputs, judge);
+    write("SWAPPED.PNG", swap.swappedIn);
+    ASSERT_NE(MoveFileExW((root_ / "SWAPPED.PNG").c_str(), (root_ / "PICTURE.PNG").c_str(),
+                          MOVEFILE_REPLACE_EXISTING),
+              0);
+    EXPECT_EQ(replaceWhole(*primitives, "PNG, the new picture"), swap.replaced);
+    EXPECT_EQ(primitives->failureReason(), swap.reason);
+    EXPECT_EQ(read("PICTURE.PNG"), swap.left);
+    EXPECT_EQ(names(), std::set<std::string>{"PICTURE.PNG"});
+  }
+}
+
 // Windows opens these names as devices wherever they stand.
 TEST(DeviceNames, AreKnownInAnyCaseWithAnyExtension) {
   for (const wchar_t* name :

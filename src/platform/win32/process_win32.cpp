@@ -5,7 +5,7 @@
 
 namespace vorlux {
 
-void openClosedStandardHandles() {}
+void prepareFilterProcess() {}
 
 void prepareProcess() {}
 

@@ -226,11 +226,12 @@ class Win32Primitives : public ReplacementPrimitives {
  public:
   // The device is told by the name as given: the full path of "NUL.BBS" is
   // "\\.\NUL".
-  Win32Primitives(std::wstring path, const InputGuard<FileIdentity>& inputs)
+  Win32Primitives(std::wstring path, const InputGuard<FileIdentity>& inputs, TargetJudge judge)
       : device_(namesDevice(path)),
         path_(fullPath(path)),
         directory_(directoryOf(path_)),
-        inputs_(inputs) {}
+        inputs_(inputs),
+        judge_(std::move(judge)) {}
 
   ~Win32Primitives() override {
     if (temporaryHandle_ != INVALID_HANDLE_VALUE) CloseHandle(temporaryHandle_);
@@ -251,16 +252,19 @@ class Win32Primitives : public ReplacementPrimitives {
       }
       return info;
     }
-    const HANDLE handle = CreateFileW(path_.c_str(), 0, shareAll, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool readable = false;
+    const HANDLE handle = openTarget(readable);
     if (handle == INVALID_HANDLE_VALUE) {
       failed();
       info.kind = TargetKind::refused;
       return info;
     }
     const std::optional<BY_HANDLE_FILE_INFORMATION> information = diskFileInformation(handle);
+    const std::string_view judgement =
+        information && readable ? judge_(handle) : std::string_view();
     CloseHandle(handle);
     if (!information) return refuse(info, notAFile);
+    if (!judgement.empty()) return refuse(info, judgement);
     identity_ = identityIn(*information);
     info.kind = TargetKind::regular;
     info.linkCount = information->nNumberOfLinks;
@@ -455,6 +459,19 @@ class Win32Primitives : public ReplacementPrimitives {
     return false;
   }
 
+  // Open for reading when a judge is to read it; a file that cannot be read
+  // is still looked at, unjudged.
+  HANDLE openTarget(bool& readable) const {
+    if (judge_) {
+      const HANDLE handle = CreateFileW(path_.c_str(), GENERIC_READ, shareAll, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      readable = handle != INVALID_HANDLE_VALUE;
+      if (readable) return handle;
+    }
+    return CreateFileW(path_.c_str(), 0, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+  }
+
   TargetInfo refuse(TargetInfo info, std::string_view refusal) {
     refusal_ = refusal;
     info.kind = TargetKind::refused;
@@ -465,6 +482,7 @@ class Win32Primitives : public ReplacementPrimitives {
   const std::wstring path_;
   const std::wstring directory_;
   const InputGuard<FileIdentity> inputs_;
+  const TargetJudge judge_;
   DWORD attributes_ = INVALID_FILE_ATTRIBUTES;
   std::optional<FileIdentity> identity_;  // of the file inspected, if there was one
   std::wstring temporary_;
@@ -504,25 +522,21 @@ bool namesDevice(std::wstring_view path) {
 }
 
 std::unique_ptr<ReplacementPrimitives> win32Primitives(std::wstring path,
-                                                       const InputGuard<FileIdentity>& inputs) {
-  return std::make_unique<Win32Primitives>(std::move(path), inputs);
+                                                       const InputGuard<FileIdentity>& inputs,
+                                                       TargetJudge judge) {
+  return std::make_unique<Win32Primitives>(std::move(path), inputs, std::move(judge));
 }
 
 namespace {
 
-// Why the file at `path` may not be replaced under `check`; empty when it
-// may. Only a file on disk is read: what else stands there (a device, a
-// pipe, nothing) is the replacement's to refuse or make.
-std::string_view refusal(const std::wstring& path, const TargetCheck& check) {
-  if (check.start.empty() || namesDevice(path)) return {};
-  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {};
+// Why the file on disk that the replacement opened (`file`) may not be
+// replaced under `check`; empty when it may.
+std::string_view refusal(HANDLE file, const TargetCheck& check) {
+  if (check.start.empty()) return {};
   std::string head(check.start.size(), '\0');
   DWORD count = 0;
-  const bool read = diskFileInformation(handle) &&
-                    ReadFile(handle, head.data(), static_cast<DWORD>(head.size()), &count, nullptr);
-  CloseHandle(handle);
+  const bool read =
+      ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &count, nullptr) != 0;
   head.resize(count);
   return !read || count == 0 || head == check.start ? std::string_view() : check.otherContent;
 }
@@ -535,11 +549,8 @@ Replaced replaceNativeFile(const std::string& path, ContentProducer& content, st
       MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
-  if (const std::string_view refused = refusal(wide, check); !refused.empty()) {
-    reason = refused;
-    return Replaced::refused;
-  }
-  const auto primitives = win32Primitives(wide, {});
+  const auto primitives =
+      win32Primitives(wide, {}, [&check](HANDLE file) { return refusal(file, check); });
   const Replaced replaced = replaceWhole(*primitives, content);
   if (!succeeded(replaced)) reason = primitives->failureReason();
   return replaced;

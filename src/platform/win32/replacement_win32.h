@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,9 +35,17 @@ constexpr ULONGLONG inPlaceTurnOffset = 1ull << 62;
 // any case, with or without an extension ("NUL.BBS").
 bool namesDevice(std::wstring_view path);
 
+// Why a caller will not have the existing target replaced, judged on the
+// file on disk that the inspection opened (`file`, open for reading at its
+// first byte); empty when it may be.
+using TargetJudge = std::function<std::string_view(HANDLE file)>;
+
 // `path` is used as it is spelled; `inputs` are the files the run reads,
-// which are never written whatever name reaches them.
+// which are never written whatever name reaches them. `judge`, when given,
+// decides on a target that can be read; one that cannot is left to the
+// replacement.
 std::unique_ptr<ReplacementPrimitives> win32Primitives(std::wstring path,
-                                                       const InputGuard<FileIdentity>& inputs);
+                                                       const InputGuard<FileIdentity>& inputs,
+                                                       TargetJudge judge = {});
 
 }  // namespace vorlux
