@@ -10,8 +10,8 @@
 
 #include "platform/dos/calls_dos.h"
 #include "platform/dos/replacement_dos.h"
-#include "platform/input_guard.h"
 #include "platform/native.h"
+#include "platform/native_file_system.h"
 
 namespace vorlux {
 namespace {
@@ -27,51 +27,56 @@ bool dosNameOf(std::string_view path, dos::DosName& name) {
   return name.append(path);
 }
 
-class DosFileSystem final : public FileSystem {
+class DosFiles {
  public:
-  // The one file system of the process lives in static storage, so that
-  // nativeFileSystem's owner needs no heap to make it or to let it go.
-  static void* operator new(std::size_t) { return storage_; }
-  static void operator delete(void*) {}
+  using Identity = dos::CanonicalName;
 
-  bool openForReading(std::string_view path, FileHandle& file) override {
+  bool openInput(std::string_view path, FileHandle& file) {
     std::uint16_t handle = 0;
     std::uint16_t error = 0;
     if (!dosNameOf(path, pathName) ||
         !dos::openHandle(dos::openReadDenyNone, pathName.text, handle, error)) {
       return false;
     }
-    // Reading CON would wait for the keyboard. An input that cannot be
-    // known by its canonical name could be written by another name.
-    if (dos::isDeviceHandle(handle) || !dos::trueName(pathName, canonicalName) ||
-        !inputs_.note(canonicalName)) {
-      dos::closeHandle(handle);
-      return false;
-    }
     file.id = handle;
     return true;
   }
 
-  bool readAt(FileHandle file, std::uint32_t offset, std::span<char> buffer,
-              std::size_t& count) override {
+  // Reading CON would wait for the keyboard. An input that cannot be known
+  // by its canonical name could be written by another name.
+  const Identity* identify(FileHandle file) {
+    if (dos::isDeviceHandle(static_cast<std::uint16_t>(file.id)) ||
+        !dos::trueName(pathName, canonicalName)) {
+      return nullptr;
+    }
+    return &canonicalName;
+  }
+
+  bool readAt(FileHandle file, std::uint32_t offset, std::span<char> buffer, std::size_t& count) {
     const auto handle = static_cast<std::uint16_t>(file.id);
     std::uint32_t position = 0;
     return dos::seekTo(handle, offset, 0, position) && dos::readHandle(handle, buffer, count);
   }
 
-  bool close(FileHandle file) override {
-    return dos::closeHandle(static_cast<std::uint16_t>(file.id));
-  }
+  bool close(FileHandle file) { return dos::closeHandle(static_cast<std::uint16_t>(file.id)); }
 
-  bool replaceFile(std::string_view path, std::string_view content) override {
-    if (!dosNameOf(path, pathName)) return false;
-    const bool input = dos::trueName(pathName, canonicalName) && inputs_.guards(canonicalName);
-    return succeeded(replaceDosFile(pathName, input, content));
+  Replaced replace(std::string_view path, const InputGuard<Identity>& inputs,
+                   std::string_view content) {
+    if (!dosNameOf(path, pathName)) return Replaced::failed;
+    const bool input = dos::trueName(pathName, canonicalName) && inputs.guards(canonicalName);
+    return replaceDosFile(pathName, input, content);
   }
+};
+
+// The one file system of the process lives in static storage, so that
+// nativeFileSystem's owner needs no heap to make it or to let it go.
+class DosFileSystem final : public NativeFileSystem<DosFiles> {
+ public:
+  static void* operator new(std::size_t) { return storage_; }
+  static void operator delete(void*) {}
 
  private:
   alignas(4) static char storage_[];
-  InputGuard<dos::CanonicalName> inputs_;
 };
 
 alignas(4) char DosFileSystem::storage_[sizeof(DosFileSystem)];

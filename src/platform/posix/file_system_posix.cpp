@@ -1,7 +1,7 @@
 // The editions' POSIX files. Every path is walked from open directories (see
 // path_walk.h) and what is found there is what is used; opens never block (a
 // FIFO without a writer would). A file is replaced by the common policy over
-// the POSIX primitives.
+// the POSIX primitives; the file system itself is the common one.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 
 #include <optional>
 
-#include "platform/input_guard.h"
 #include "platform/native.h"
+#include "platform/native_file_system.h"
 #include "platform/posix/descriptor.h"
 #include "platform/posix/path_walk.h"
 #include "platform/posix/replacement_posix.h"
@@ -18,21 +18,25 @@
 namespace vorlux {
 namespace {
 
-class PosixFileSystem : public FileSystem {
+class PosixFiles {
  public:
-  bool openForReading(std::string_view path, FileHandle& file) override {
+  using Identity = FileIdentity;
+
+  bool openInput(std::string_view path, FileHandle& file) {
     Descriptor opened = walker_.openForReading(path, Spelling::dos, Opening::neverBlocks);
-    struct stat status;
-    if (!opened.valid() || !statusOf(opened.get(), status) || !S_ISREG(status.st_mode)) {
-      return false;
-    }
-    if (!inputs_.note(identityOf(status))) return false;
+    if (!opened.valid()) return false;
     file.id = opened.release();
     return true;
   }
 
-  bool readAt(FileHandle file, std::uint32_t offset, std::span<char> buffer,
-              std::size_t& count) override {
+  const Identity* identify(FileHandle file) {
+    struct stat status;
+    if (!statusOf(file.id, status) || !S_ISREG(status.st_mode)) return nullptr;
+    opened_ = identityOf(status);
+    return &opened_;
+  }
+
+  bool readAt(FileHandle file, std::uint32_t offset, std::span<char> buffer, std::size_t& count) {
     ssize_t got;
     do {
       got = ::pread(file.id, buffer.data(), buffer.size(), static_cast<off_t>(offset));
@@ -42,21 +46,24 @@ class PosixFileSystem : public FileSystem {
     return true;
   }
 
-  bool close(FileHandle file) override { return ::close(file.id) == 0; }
+  bool close(FileHandle file) { return ::close(file.id) == 0; }
 
-  bool replaceFile(std::string_view path, std::string_view content) override {
+  Replaced replace(std::string_view path, const InputGuard<Identity>& inputs,
+                   std::string_view content) {
     std::optional<Place> place = walker_.findForWriting(path, Spelling::dos);
-    if (!place) return false;
-    return succeeded(replaceWhole(*posixPrimitives(std::move(*place), inputs_), content));
+    if (!place) return Replaced::failed;
+    return replaceWhole(*posixPrimitives(std::move(*place), inputs), content);
   }
 
  private:
   PathWalker walker_;
-  InputGuard<FileIdentity> inputs_;
+  Identity opened_;
 };
 
 }  // namespace
 
-std::unique_ptr<FileSystem> nativeFileSystem() { return std::make_unique<PosixFileSystem>(); }
+std::unique_ptr<FileSystem> nativeFileSystem() {
+  return std::make_unique<NativeFileSystem<PosixFiles>>();
+}
 
 }  // namespace vorlux

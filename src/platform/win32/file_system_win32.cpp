@@ -1,6 +1,7 @@
 // Windows files through the wide API. Paths are used as the program forms
 // them, as on DOS; only their CP437 bytes are turned into UTF-16. A file is
-// replaced by the common policy over the Windows primitives.
+// replaced by the common policy over the Windows primitives; the file system
+// itself is the common one.
 #include <windows.h>
 
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "base/cp437.h"
 #include "platform/native.h"
+#include "platform/native_file_system.h"
 #include "platform/win32/handle_win32.h"
 #include "platform/win32/replacement_win32.h"
 
@@ -39,23 +41,26 @@ std::wstring asSpelledOnDisk(const std::wstring& path) {
   return path.substr(0, nameStart) + found.cFileName;
 }
 
-class Win32FileSystem : public FileSystem {
+class Win32Files {
  public:
-  bool openForReading(std::string_view path, FileHandle& file) override {
+  using Identity = FileIdentity;
+
+  bool openInput(std::string_view path, FileHandle& file) {
     const HANDLE handle = CreateFileW(widePath(path).c_str(), GENERIC_READ, shareAll, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
-    const std::optional<FileIdentity> identity = identityOf(handle);
-    if (!diskFileInformation(handle) || !identity || !inputs_.note(*identity)) {
-      CloseHandle(handle);
-      return false;
-    }
     file = toFileHandle(handle);
     return true;
   }
 
-  bool readAt(FileHandle file, std::uint32_t offset, std::span<char> buffer,
-              std::size_t& count) override {
+  const Identity* identify(FileHandle file) {
+    const std::optional<FileIdentity> identity = identityOf(toHandle(file));
+    if (!diskFileInformation(toHandle(file)) || !identity) return nullptr;
+    opened_ = *identity;
+    return &opened_;
+  }
+
+  bool readAt(FileHandle file, std::uint32_t offset, std::span<char> buffer, std::size_t& count) {
     OVERLAPPED at{};
     at.Offset = offset;
     DWORD got = 0;
@@ -70,20 +75,22 @@ class Win32FileSystem : public FileSystem {
     return true;
   }
 
-  bool close(FileHandle file) override { return CloseHandle(toHandle(file)) != 0; }
+  bool close(FileHandle file) { return CloseHandle(toHandle(file)) != 0; }
 
-  bool replaceFile(std::string_view path, std::string_view content) override {
-    return succeeded(
-        replaceWhole(*win32Primitives(asSpelledOnDisk(widePath(path)), inputs_), content));
+  Replaced replace(std::string_view path, const InputGuard<Identity>& inputs,
+                   std::string_view content) {
+    return replaceWhole(*win32Primitives(asSpelledOnDisk(widePath(path)), inputs), content);
   }
 
  private:
-  InputGuard<FileIdentity> inputs_;
+  Identity opened_{};
 };
 
 }  // namespace
 
-std::unique_ptr<FileSystem> nativeFileSystem() { return std::make_unique<Win32FileSystem>(); }
+std::unique_ptr<FileSystem> nativeFileSystem() {
+  return std::make_unique<NativeFileSystem<Win32Files>>();
+}
 
 // Windows finds a name in any case and with '\\' separators itself.
 // Windows reads DOS-style names itself.

@@ -1,0 +1,58 @@
+// The editions' file system, written once for every OS over what that OS
+// supplies: how it opens an input and knows which file that is, and how it
+// opens a target and hands its primitives to the replacement policy. The
+// inputs a run opened are noted here, so that no name reaches them for
+// writing. Freestanding-friendly: fixed storage, no heap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "platform/input_guard.h"
+#include "platform/replacement.h"
+
+namespace vorlux {
+
+// `Os` is the OS's own class (file_system_<os>.cpp), with:
+//   Identity: which file an open file is, whatever name reached it;
+//   bool openInput(path, FileHandle&): opens an existing file read-only
+//     without locking anyone out, never creating one and never blocking;
+//   const Identity* identify(FileHandle): the file just opened, in storage
+//     of the OS's own that lasts until the next call; null when it is no
+//     regular file (a device, a directory) and must not be read;
+//   readAt and close: as FileSystem's;
+//   Replaced replace(path, const InputGuard<Identity>&, content): finds the
+//     target as the editions spell paths and replaces it by replaceWhole
+//     over the OS's primitives, which refuse a target the guard holds.
+template <typename Os>
+class NativeFileSystem : public FileSystem {
+ public:
+  bool openForReading(std::string_view path, FileHandle& file) override {
+    if (!os_.openInput(path, file)) return false;
+    // An input must not be read unguarded.
+    const typename Os::Identity* identity = os_.identify(file);
+    if (identity && inputs_.note(*identity)) return true;
+    os_.close(file);
+    return false;
+  }
+
+  bool readAt(FileHandle file, std::uint32_t offset, std::span<char> buffer,
+              std::size_t& count) override {
+    return os_.readAt(file, offset, buffer, count);
+  }
+
+  bool close(FileHandle file) override { return os_.close(file); }
+
+  bool replaceFile(std::string_view path, std::string_view content) override {
+    return succeeded(os_.replace(path, inputs_, content));
+  }
+
+ private:
+  [[no_unique_address]] Os os_;
+  InputGuard<typename Os::Identity> inputs_;
+};
+
+}  // namespace vorlux
