@@ -12,6 +12,7 @@
 
 #include "platform/file_system.h"
 #include "platform/input_guard.h"
+#include "platform/native.h"
 #include "platform/replacement.h"
 
 namespace vorlux {
@@ -54,5 +55,12 @@ class NativeFileSystem : public FileSystem {
   [[no_unique_address]] Os os_;
   InputGuard<typename Os::Identity> inputs_;
 };
+
+// The viewer's target: the primitives on the file at `path`, spelled as the
+// OS spells it, which refuse what stands there when `check` does not allow
+// it. Null, with `reason`, when the path leads to no place for a file. POSIX
+// and Windows (the viewer is built for no other).
+std::unique_ptr<ReplacementPrimitives> nativeTarget(const std::string& path,
+                                                    const TargetCheck& check, std::string& reason);
 
 }  // namespace vorlux

@@ -77,12 +77,15 @@ struct LeftFile {
   bool runnersOwn;
 };
 
-// The per-OS work on one target, fixed when the object is made. Every call
-// reports failure as false and leaves the OS's reason for `failureReason`.
+// The per-OS work on one target, fixed when the object is made, in three
+// groups: inspecting the target, the temporary, and the write in place; and
+// the interrupts that wait meanwhile. Every call reports failure as false
+// and leaves the OS's reason for `failureReason`.
 class ReplacementPrimitives {
  public:
   virtual ~ReplacementPrimitives() = default;
 
+  // Inspecting the target.
   virtual TargetInfo inspect() = 0;
 
   // Lists the files beside the target whose names match `temporaryPattern`
@@ -90,14 +93,10 @@ class ReplacementPrimitives {
   // looked at. A killed run's temporary is found this way.
   virtual void sweepTemporaries(bool (&removable)(const LeftFile&)) = 0;
 
-  // Interrupts (Ctrl-C, SIGINT, SIGTERM, SIGHUP, SIGQUIT) wait while held;
-  // releasing delivers those that came meanwhile. A hold may follow a release.
-  virtual void holdInterrupts() = 0;
-  virtual void releaseInterrupts() = 0;
-
-  // Temporaries are new, empty files beside the target that only the
-  // running user may open until `copyMetadata`; one for a missing target
-  // has a new file's mode.
+  // The temporary: made, named, written, given the target's metadata,
+  // closed, renamed over the target or removed. Temporaries are new, empty
+  // files beside the target that only the running user may open until
+  // `copyMetadata`; one for a missing target has a new file's mode.
   //
   // A number that differs from run to run, where fresh temporary names
   // start.
@@ -124,7 +123,9 @@ class ReplacementPrimitives {
   // Removes the temporary, whatever state it is in. Never fails visibly.
   virtual void removeTemporary() = 0;
 
-  // Writing the target itself. `openInPlace` creates it if it is missing.
+  // The write in place: the target itself opened, its old bytes read,
+  // room reserved, written over and cut to length, closed. `openInPlace`
+  // creates it if it is missing.
   virtual bool openInPlace() = 0;
   // Up to `length` bytes from the start, in storage of the primitives' own
   // that `head` views until the next call, and the current size.
@@ -134,6 +135,11 @@ class ReplacementPrimitives {
   virtual bool writeInPlace(std::size_t offset, std::string_view bytes) = 0;
   virtual bool truncateInPlace(std::size_t length) = 0;
   virtual bool closeInPlace() = 0;
+
+  // Interrupts (Ctrl-C, SIGINT, SIGTERM, SIGHUP, SIGQUIT) wait while held;
+  // releasing delivers those that came meanwhile. A hold may follow a release.
+  virtual void holdInterrupts() = 0;
+  virtual void releaseInterrupts() = 0;
 
   // The reason of the last failure, for a message ("No space left on device");
   // empty when no call failed (the content itself could not be made). A

@@ -17,6 +17,7 @@
 
 #include "platform/input_guard.h"
 #include "platform/native.h"
+#include "platform/native_file_system.h"
 #include "platform/posix/descriptor.h"
 #include "platform/posix/path_walk.h"
 #include "platform/posix/replacement_posix.h"
@@ -126,21 +127,18 @@ std::FILE* openNativeFile(const std::string& path) {
   return stream;
 }
 
-Replaced replaceNativeFile(const std::string& path, ContentProducer& content, std::string& reason,
-                           const TargetCheck& check) {
+std::unique_ptr<ReplacementPrimitives> nativeTarget(const std::string& path,
+                                                    const TargetCheck& check, std::string& reason) {
   PathWalker walker;
   std::optional<Place> place = walker.findForWriting(path, Spelling::exact);
   if (!place) {
     reason = std::strerror(errno);
-    return Replaced::failed;
+    return nullptr;
   }
   const InputGuard<FileIdentity> noInputs;
-  const auto primitives = posixPrimitives(
+  return posixPrimitives(
       std::move(*place), noInputs,
       [&check](int file, const struct stat& status) { return refusal(file, status, check); });
-  const Replaced replaced = replaceWhole(*primitives, content);
-  if (!succeeded(replaced)) reason = primitives->failureReason();
-  return replaced;
 }
 
 }  // namespace vorlux

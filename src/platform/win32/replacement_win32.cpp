@@ -15,6 +15,7 @@
 
 #include "base/ascii.h"
 #include "platform/native.h"
+#include "platform/native_file_system.h"
 #include "platform/win32/handle_win32.h"
 
 namespace vorlux {
@@ -543,17 +544,14 @@ std::string_view refusal(HANDLE file, const TargetCheck& check) {
 
 }  // namespace
 
-Replaced replaceNativeFile(const std::string& path, ContentProducer& content, std::string& reason,
-                           const TargetCheck& check) {
+std::unique_ptr<ReplacementPrimitives> nativeTarget(const std::string& path,
+                                                    const TargetCheck& check, std::string&) {
   const int length =
       MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
-  const auto primitives =
-      win32Primitives(wide, {}, [&check](HANDLE file) { return refusal(file, check); });
-  const Replaced replaced = replaceWhole(*primitives, content);
-  if (!succeeded(replaced)) reason = primitives->failureReason();
-  return replaced;
+  return win32Primitives(std::move(wide), {},
+                         [&check](HANDLE file) { return refusal(file, check); });
 }
 
 }  // namespace vorlux
