@@ -1,8 +1,10 @@
-// The editions' file system, written once for every OS over what that OS
-// supplies: how it opens an input and knows which file that is, and how it
-// opens a target and hands its primitives to the replacement policy. The
-// inputs a run opened are noted here, so that no name reaches them for
-// writing. Freestanding-friendly: fixed storage, no heap.
+// What each OS supplies under the one file system and the one way into the
+// replacement policy: how it opens an input and knows which file that is,
+// and how it opens a target and acts on it. The editions' file system is
+// written here once, and so is its input guard: the inputs a run opened are
+// noted, so that no name reaches them for writing. The viewer's replacement
+// (native_replacement.cpp) enters the policy over `nativeTarget`.
+// The file system is freestanding-friendly: fixed storage, no heap.
 #pragma once
 
 #include <cstddef>
