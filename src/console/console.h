@@ -42,7 +42,7 @@ struct Console {
   // before the screen is written; more is shown as it comes. Enough for the
   // banner, which is composed through a console.
   static constexpr std::size_t textCapacity = consoleTextLimit;
-  static constexpr std::size_t colourCapacity = 64;
+  static constexpr std::size_t colourCapacity = 48;
 
   explicit Console(Terminal& sink) : terminal(&sink), lineEnd(sink.lineEnd()) {}
   // Composes text at compile time: nothing is shown, and everything must fit.
@@ -144,11 +144,11 @@ struct ComposedText {
     std::uint8_t foreground;
   };
 
-  static constexpr std::size_t textCapacity = 120;
+  static constexpr std::size_t textCapacity = 110;
   static_assert(textCapacity <= 0xFF, "offsets are kept in a byte");
 
   FixedText<textCapacity> text;
-  std::array<Colour, 44> colours;
+  std::array<Colour, 41> colours;
   std::size_t colourCount = 0;
   int column = 0;
 };
