@@ -24,15 +24,11 @@ struct Segment {
   std::string_view text;
 };
 
-// One line of a message (an error, the usage, the version): its items in
-// order. An item left empty writes nothing.
-struct MessageLine {
-  std::array<std::string_view, 3> items;
-};
-
+// An error message: the items of its first line in order (an item left
+// empty writes nothing), and its second line, one item.
 struct Message {
-  MessageLine first;
-  MessageLine second;
+  std::array<std::string_view, 3> first;
+  std::string_view second;
 };
 
 using ColourChange = ConsoleOutput::ColourChange;
