@@ -14,7 +14,7 @@ ENTRY(_start)
    when a run goes deeper), and a margin beyond it for what the suite
    cannot reach: a real BIOS's or a TSR's interrupt handler on the
    program's stack. */
-stack_depth = 0x400;
+stack_depth = 0x3B0;
 stack_margin = 0x400;
 stack_size = stack_depth + stack_margin;
 

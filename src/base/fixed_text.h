@@ -16,8 +16,8 @@ namespace vorlux {
 // size it for the longest text they compose.
 template <std::size_t capacity>
 struct FixedText {
-  std::array<char, capacity> bytes;
   std::size_t size = 0;
+  std::array<char, capacity> bytes;
 
   constexpr std::string_view view() const { return {bytes.data(), size}; }
   constexpr std::size_t room() const { return capacity - size; }

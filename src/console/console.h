@@ -46,11 +46,11 @@ struct Console {
 
   Terminal* terminal = nullptr;
   const std::string_view lineEnd;
-  FixedText<textCapacity> text;
-  std::array<ColourChange, colourCapacity> colours;
   std::size_t colourCount = 0;
   int column = 0;
   int colour = -1;  // none set yet
+  FixedText<textCapacity> text;
+  std::array<ColourChange, colourCapacity> colours;
 
   constexpr ConsoleOutput pending() const {
     return {text.view(), std::span(colours.data(), colourCount)};
