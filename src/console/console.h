@@ -46,6 +46,7 @@ struct Console {
 
   Terminal* terminal = nullptr;
   const std::string_view lineEnd;
+  // The counters before the buffers, at short offsets (see FixedText).
   std::size_t colourCount = 0;
   int column = 0;
   int colour = -1;  // none set yet
