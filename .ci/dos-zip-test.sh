@@ -71,7 +71,7 @@ memory_need() {
 }
 for exe in VORLUX.EXE LUX-511.EXE; do
   need=$(memory_need "$unpacked/$exe")
-  [ "$need" -lt 25600 ] || fail "$exe asks DOS for $need bytes, not less than 25 KB"
+  [ "$need" -lt 24576 ] || fail "$exe asks DOS for $need bytes, not less than 24 KB"
   tr -d '\r' <"$unpacked/VORLUX.TXT" | grep -qE "^ +$exe +$need bytes of memory" ||
     fail "VORLUX.TXT does not give $exe's memory need, $need bytes"
 done

@@ -975,11 +975,11 @@ class DosBoxXFullFloppyTest(FullFloppyChecks, unittest.TestCase):
 # The editions' memory need: each run in its own DOSBox session's directory
 # by LOWMEM.EXE, which leaves only so much conventional memory free.
 
-MEMORY_GOAL = 25 * 1024  # what each edition may ask DOS for
+MEMORY_GOAL = 24 * 1024  # what each edition may ask DOS for
 # What a host that shells out may leave free: the request, and room for
 # the environment's copy, which DOS takes from the same free memory.
-FREE_GOAL = 26 * 1024
-DISK_GOAL = 16 * 1024  # each EXE's size on disk
+FREE_GOAL = 25 * 1024
+DISK_GOAL = 15 * 1024  # each EXE's size on disk
 FILL = 0xA5  # LOWMEM.EXE's pattern in the free block
 
 
@@ -1024,8 +1024,8 @@ class LowMemoryRun:
 
 
 class MemoryNeedTest(ScratchDrive, unittest.TestCase):
-    """Each edition is at most 16 KB on disk and asks DOS for at most 25 KB,
-    and with only 26 KB free a run on the sample host writes the screen the
+    """Each edition is at most 15 KB on disk and asks DOS for at most 24 KB,
+    and with only 25 KB free a run on the sample host writes the screen the
     Linux edition writes; with less than it asks for, DOS refuses to start
     it. The stack stays within what the linker gave it less its margin."""
 
@@ -1056,17 +1056,17 @@ class MemoryNeedTest(ScratchDrive, unittest.TestCase):
     def output(self, run):
         return read_file(os.path.join(self.drive_c, run.name), "OUT.TXT")
 
-    def test_each_edition_is_at_most_16_kb_on_disk(self):
+    def test_each_edition_is_at_most_15_kb_on_disk(self):
         for edition in (VORLUX, LUX_511):
             with self.subTest(edition.exe):
                 self.assertLessEqual(os.path.getsize(os.environ[edition.dos]), DISK_GOAL)
 
-    def test_each_edition_asks_for_at_most_26_kb(self):
+    def test_each_edition_asks_for_at_most_24_kb(self):
         for edition in (VORLUX, LUX_511):
             with self.subTest(edition.exe):
                 self.assertLessEqual(memory_request(os.environ[edition.dos]), MEMORY_GOAL)
 
-    def test_with_27_kb_free_the_run_writes_the_screen(self):
+    def test_with_25_kb_free_the_run_writes_the_screen(self):
         for run in self.runs[:2]:
             with self.subTest(run.name):
                 piped, display = self.linux[run.name]

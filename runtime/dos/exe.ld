@@ -14,16 +14,16 @@ ENTRY(_start)
    when a run goes deeper), and a margin beyond it for what the suite
    cannot reach: a real BIOS's or a TSR's interrupt handler on the
    program's stack. */
-stack_depth = 0x440;
+stack_depth = 0x3B0;
 stack_margin = 0x400;
 stack_size = stack_depth + stack_margin;
 
 /* What a DOS program of this project may take, as README promises: bytes
-   on disk, and bytes that DOS must give it to start (its PSP, the image in
-   whole paragraphs and the minimum allocation). A larger build fails to
-   link. */
-disk_limit = 16 * 1024;
-memory_limit = 25 * 1024;
+   on disk (a full 1 KB below 16 KB), and bytes that DOS must give it to
+   start (its PSP, the image in whole paragraphs and the minimum
+   allocation). A larger build fails to link. */
+disk_limit = 15 * 1024;
+memory_limit = 24 * 1024;
 
 SECTIONS {
   .header 0 : AT(0) {

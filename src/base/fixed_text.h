@@ -13,11 +13,13 @@ namespace vorlux {
 // Up to `capacity` bytes. Left uninitialised when declared plainly, so a
 // large one costs nothing until it is written; `FixedText<N> text{}` zeroes
 // it, as a constant must be. Bytes beyond the capacity are dropped: callers
-// size it for the longest text they compose.
+// size it for the longest text they compose. The size comes first, so that
+// code reaches it at a short offset whatever the capacity: the DOS editions'
+// code spends four bytes more on each offset past 127.
 template <std::size_t capacity>
 struct FixedText {
-  std::array<char, capacity> bytes;
   std::size_t size = 0;
+  std::array<char, capacity> bytes;
 
   constexpr std::string_view view() const { return {bytes.data(), size}; }
   constexpr std::size_t room() const { return capacity - size; }

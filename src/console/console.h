@@ -24,15 +24,11 @@ struct Segment {
   std::string_view text;
 };
 
-// One line of a message (an error, the usage, the version): its items in
-// order. An item left empty writes nothing.
-struct MessageLine {
-  std::array<std::string_view, 3> items;
-};
-
+// An error message: the items of its first line in order (an item left
+// empty writes nothing), and its second line, one item.
 struct Message {
-  MessageLine first;
-  MessageLine second;
+  std::array<std::string_view, 3> first;
+  std::string_view second;
 };
 
 using ColourChange = ConsoleOutput::ColourChange;
@@ -42,7 +38,7 @@ struct Console {
   // before the screen is written; more is shown as it comes. Enough for the
   // banner, which is composed through a console.
   static constexpr std::size_t textCapacity = consoleTextLimit;
-  static constexpr std::size_t colourCapacity = 64;
+  static constexpr std::size_t colourCapacity = 48;
 
   explicit Console(Terminal& sink) : terminal(&sink), lineEnd(sink.lineEnd()) {}
   // Composes text at compile time: nothing is shown, and everything must fit.
@@ -50,11 +46,12 @@ struct Console {
 
   Terminal* terminal = nullptr;
   const std::string_view lineEnd;
-  FixedText<textCapacity> text;
-  std::array<ColourChange, colourCapacity> colours;
+  // The counters before the buffers, at short offsets (see FixedText).
   std::size_t colourCount = 0;
   int column = 0;
   int colour = -1;  // none set yet
+  FixedText<textCapacity> text;
+  std::array<ColourChange, colourCapacity> colours;
 
   constexpr ConsoleOutput pending() const {
     return {text.view(), std::span(colours.data(), colourCount)};
@@ -144,11 +141,11 @@ struct ComposedText {
     std::uint8_t foreground;
   };
 
-  static constexpr std::size_t textCapacity = 120;
+  static constexpr std::size_t textCapacity = 110;
   static_assert(textCapacity <= 0xFF, "offsets are kept in a byte");
 
   FixedText<textCapacity> text;
-  std::array<Colour, 44> colours;
+  std::array<Colour, 41> colours;
   std::size_t colourCount = 0;
   int column = 0;
 };

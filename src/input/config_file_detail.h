@@ -18,12 +18,13 @@ struct TextReader {
 
   FileSystem& files;
   FileHandle file;
-  std::array<char, 128> buffer;  // a config of three short lines is one read
-  std::uint32_t offset = 0;      // in the file, of the next read
-  std::size_t buffered = 0;      // bytes of `buffer` that hold file content
+  std::uint32_t offset = 0;  // in the file, of the next read
+  std::size_t buffered = 0;  // bytes of `buffer` that hold file content
   std::size_t next = 0;
   bool ended = false;   // end of file, Ctrl-Z or a failed read
   bool failed = false;  // a read failed
+  // Last, so that code reaches the counters at short offsets (see FixedText).
+  std::array<char, 64> buffer;  // a config of three short lines is one read
 };
 
 // Reads one line into `line`; false, with `line` empty, when no byte is left

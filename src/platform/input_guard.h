@@ -29,9 +29,9 @@ class InputGuard {
   }
 
  private:
+  std::size_t count_ = 0;  // first, at a short offset (see FixedText)
   // A run reads its config and the host data.
   std::array<Identity, 2> inputs_{};
-  std::size_t count_ = 0;
 };
 
 }  // namespace vorlux

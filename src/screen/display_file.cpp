@@ -55,30 +55,27 @@ constexpr void packGlyphRow(std::size_t glyph, Add add) {
   packColourCodes(glyphRowOf(glyph), add);
 }
 
+// Each glyph row packed, after a byte that holds its packed length.
 constexpr std::size_t packedLength = [] {
   std::size_t length = 0;
   for (std::size_t glyph = 0; glyph < glyphCount; ++glyph) {
+    ++length;
     packGlyphRow(glyph, [&](char) { ++length; });
   }
   return length;
 }();
 
-// Every glyph row end to end, packed from the font when the program is
-// compiled: row `row` of `digit` is glyph (row - 1) * 10 + digit, from
-// start[glyph] to start[glyph + 1].
-struct PackedGlyphs {
-  std::array<char, packedLength> bytes;
-  std::array<std::uint16_t, glyphCount + 1> start;
-};
-
-constexpr PackedGlyphs glyphs = [] {
-  PackedGlyphs packed{};
+// Every glyph row end to end, each after its length, packed from the font
+// when the program is compiled: row `row` of `digit` is glyph
+// (row - 1) * 10 + digit.
+constexpr std::array<char, packedLength> glyphs = [] {
+  std::array<char, packedLength> packed{};
   std::size_t at = 0;
   for (std::size_t glyph = 0; glyph < glyphCount; ++glyph) {
-    packed.start[glyph] = static_cast<std::uint16_t>(at);
-    packGlyphRow(glyph, [&](char byte) { packed.bytes[at++] = byte; });
+    const std::size_t lengthAt = at++;
+    packGlyphRow(glyph, [&](char byte) { packed[at++] = byte; });
+    packed[lengthAt] = static_cast<char>(at - lengthAt - 1);
   }
-  packed.start[glyphCount] = static_cast<std::uint16_t>(at);
   return packed;
 }();
 
@@ -103,8 +100,11 @@ static_assert(aliasGreeting.size() + 6 + longestDigitRows + ScreenTailText().byt
 // Adds glyph `glyph` to `text` as the host reads it.
 template <std::size_t capacity>
 constexpr void appendGlyph(FixedText<capacity>& text, std::size_t glyph) {
-  appendUnpacked(text, {glyphs.bytes.data() + glyphs.start[glyph],
-                        static_cast<std::size_t>(glyphs.start[glyph + 1] - glyphs.start[glyph])});
+  std::size_t at = 0;
+  for (std::size_t skipped = 0; skipped < glyph; ++skipped) {
+    at += 1 + static_cast<unsigned char>(glyphs[at]);
+  }
+  appendUnpacked(text, {glyphs.data() + at + 1, static_cast<unsigned char>(glyphs[at])});
 }
 
 // Packing loses nothing: each glyph row is written as the font has it, and

@@ -30,28 +30,33 @@ using DisplayPath = FixedText<2 * configValueLimit + 13>;
 using CreditLineText = FixedText<160>;
 using ScreenTailText = FixedText<704>;
 // The last lines as an edition keeps them, their colour codes packed.
-using ScreenTail = FixedText<448>;
+using ScreenTail = FixedText<420>;
 using DisplayFileText = FixedText<displayFileCapacity>;
 
 // Screen text as the program keeps it: each colour code "@Xhh" that
-// `packedColours` lists is one byte, 1 + its place there, and becomes
-// "@Xhh" again as the screen is composed. No screen text holds such a byte:
-// it is ASCII and CP437 characters, blanks and CR LF (display_file.cpp
-// checks that every packed text comes back as it was).
-inline constexpr std::string_view packedColours[] = {"07", "0F", "08", "10", "18",
-                                                     "78", "0B", "03", "09"};
-static_assert(std::size(packedColours) < '\n', "the packed codes are bytes below a line feed");
+// `packedColours` lists, two digits each, is one byte, 1 + its place there,
+// and becomes "@Xhh" again as the screen is composed. No screen text holds
+// such a byte: it is ASCII and CP437 characters, blanks and CR LF
+// (display_file.cpp checks that every packed text comes back as it was).
+inline constexpr std::string_view packedColours = "070F081018780B0309";
+constexpr std::size_t packedColourCount = packedColours.size() / 2;
+static_assert(packedColourCount < '\n', "the packed codes are bytes below a line feed");
+
+// The two digits of packed colour `colour`.
+constexpr std::string_view packedColour(std::size_t colour) {
+  return packedColours.substr(2 * colour, 2);
+}
 
 // Calls `add` with each byte of `text` packed.
 template <typename Add>
 constexpr void packColourCodes(std::string_view text, Add add) {
   for (std::size_t at = 0; at < text.size(); ++at) {
     std::size_t colour = 0;
-    while (colour < std::size(packedColours) &&
-           (text.substr(at, 2) != "@X" || text.substr(at + 2, 2) != packedColours[colour])) {
+    while (colour < packedColourCount &&
+           (text.substr(at, 2) != "@X" || text.substr(at + 2, 2) != packedColour(colour))) {
       ++colour;
     }
-    if (colour < std::size(packedColours)) {
+    if (colour < packedColourCount) {
       add(static_cast<char>(1 + colour));
       at += 3;
     } else {
@@ -65,8 +70,8 @@ template <std::size_t capacity>
 constexpr void appendUnpacked(FixedText<capacity>& text, std::string_view packed) {
   for (const char byte : packed) {
     const std::size_t colour = static_cast<unsigned char>(byte) - std::size_t{1};
-    if (colour < std::size(packedColours)) {
-      text.append("@X").append(packedColours[colour]);
+    if (colour < packedColourCount) {
+      text.append("@X").append(packedColour(colour));
     } else {
       text.push_back(byte);
     }

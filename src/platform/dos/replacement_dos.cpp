@@ -31,10 +31,10 @@ constexpr std::uint16_t archiveAttribute = 0x20;
 // Stale temporaries removed by one run at most.
 constexpr std::size_t staleBatch = 8;
 
-// The names formed beside the target, kept off the small stack: one file is
-// replaced at a time.
+// A name formed beside the target, kept off the small stack: one file is
+// replaced at a time, and the sweep's names are formed before the
+// temporary's.
 DosName temporaryPath;
-DosName sweptPath;
 
 // What is read back of a file, off the stack as well: a temporary, and the
 // old bytes that a write in place keeps, as many as the longest screen an
@@ -112,6 +112,7 @@ class DosPrimitives final : public ReplacementPrimitives {
   void sweepTemporaries(bool (&removable)(const LeftFile&)) override {
     static FoundFile found;
     dos::setTransferArea(&found);
+    DosName& sweptPath = temporaryPath;
     if (!inDirectory(temporaryPattern, sweptPath)) return;
     const std::uint32_t now = secondsNow();
     char stale[staleBatch][sizeof found.name];
@@ -127,6 +128,7 @@ class DosPrimitives final : public ReplacementPrimitives {
     for (std::size_t i = 0; i < count; ++i) {
       if (inDirectory(stale[i], sweptPath)) removeFile(sweptPath);
     }
+    sweptPath.clear();
   }
 
   void holdInterrupts() override { dos::holdBreak(); }

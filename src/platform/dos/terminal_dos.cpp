@@ -121,11 +121,12 @@ class DosTerminal final : public Terminal {
   std::uint8_t attribute_ = blankAttribute;
 };
 
+// Made before main runs, so it asks DOS where standard output goes before
+// prepareProcess may open NUL on a closed handle: neither is the console.
+DosTerminal terminal;
+
 }  // namespace
 
-Terminal& nativeTerminal() {
-  static DosTerminal terminal;
-  return terminal;
-}
+Terminal& nativeTerminal() { return terminal; }
 
 }  // namespace vorlux
