@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
+
+#include "base/fixed_text.h"
 
 namespace vorlux {
 
@@ -30,6 +33,11 @@ constexpr std::size_t consoleTextLimit = 256;
 // path: a huge or endless file (a sparse one, a device) cannot keep a run
 // reading. Reading stops there, as if the file ended with that line.
 constexpr std::size_t configLineReadLimit = std::size_t{1} << 20;
+
+// The caller number, formed from the host's signed 32-bit count of calls:
+// as long as the lowest, "-2147483648".
+constexpr std::size_t callerNumberCapacity = std::string_view("-2147483648").size();
+using CallerNumber = FixedText<callerNumberCapacity>;
 
 // The longest screen an edition writes: the greeting, the digit rows of the
 // longest caller number and the last lines (display_file.cpp checks that

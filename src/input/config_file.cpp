@@ -1,6 +1,7 @@
 #include "input/config_file.h"
 
 #include "base/ascii.h"
+#include "base/fixed_names.h"
 #include "input/config_file_detail.h"
 
 namespace vorlux {
@@ -105,7 +106,7 @@ std::string_view normalized(ConfigLine& line) {
 }  // namespace
 
 bool openConfig(FileSystem& files, FileHandle& config) {
-  return files.openForReading("VORLUX.CFG", config);
+  return files.openForReading(configFileName, config);
 }
 
 ConfigRead readConfig(FileSystem& files, FileHandle config, ConfigLines& lines) {

@@ -4,7 +4,7 @@ namespace vorlux {
 
 void hostDataPath(std::string_view hostDirectory, HostDataPath& path) {
   path.size = 0;
-  path.append(hostDirectory).append("\\SYSDAT1.DAT");
+  path.append(hostDirectory).append(hostDataInHost);
 }
 
 bool probeHostData(FileSystem& files, std::string_view path) {

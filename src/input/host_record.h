@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/fixed_text.h"
+#include "base/fixed_names.h"
 #include "base/limits.h"
 #include "platform/file_system.h"
 
@@ -26,10 +26,6 @@ struct HostRecord {
   std::uint32_t counterOffset;
   std::array<char, 4> counter{};
 };
-
-using HostDataPath = FixedText<configValueLimit + 12>;
-// Up to eleven characters: "-2147483648".
-using CallerNumber = FixedText<11>;
 
 // Composed into storage of the caller's: where a config value may be long,
 // the path is too large for a small stack.

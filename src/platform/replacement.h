@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/fixed_names.h"
 #include "base/fixed_text.h"
 
 namespace vorlux {
@@ -167,10 +168,8 @@ Replaced replaceWhole(ReplacementPrimitives& primitives, std::string_view conten
 // where no temporary can be used, the result is `failed`.
 Replaced replaceWhole(ReplacementPrimitives& primitives, ContentProducer& content);
 
-// Temporary names: "VLX", five upper-case hexadecimal digits of `unique`
-// and ".TMP", a fixed length whatever the target's name, and a valid DOS
-// name. DOS and Windows list them by the pattern itself.
-constexpr std::string_view temporaryPattern = "VLX?????.TMP";
+// Temporary names: `temporaryPattern` with the hexadecimal digits of
+// `unique`.
 constexpr std::size_t temporaryNameLength = temporaryPattern.size();
 using TemporaryName = FixedText<temporaryNameLength>;
 TemporaryName temporaryName(unsigned long unique);

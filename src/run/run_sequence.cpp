@@ -11,9 +11,6 @@
 namespace vorlux {
 namespace {
 
-// The digit rows make room for the longest caller number a record can give.
-static_assert(CallerNumber{}.bytes.size() <= callerNumberCapacity);
-
 // The texts a run composes: where a config value may be long they take
 // hundreds of kilobytes, more than the stack of a process that a batch file
 // starts may have, so they are kept in static storage.

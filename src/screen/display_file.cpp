@@ -22,7 +22,7 @@ constexpr int cellWidth = 11;  // two blanks and a nine-column glyph
 void displayFilePath(std::string_view hostDirectory, std::string_view screenName,
                      DisplayPath& path) {
   path.size = 0;
-  path.append(hostDirectory).append("\\DISPLAY\\").append(screenName).append(".BBS");
+  path.append(hostDirectory).append(displayFolderInHost).append(screenName).append(screenExtension);
 }
 
 namespace detail {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "base/fixed_names.h"
 #include "base/fixed_text.h"
 #include "base/limits.h"
 #include "base/version.h"
@@ -19,14 +20,11 @@ struct CreditVersions {
   Version hostVersion;
 };
 
-// The longest caller number: "-2147483648".
-constexpr std::size_t callerNumberCapacity = 11;
 // The cells of the longest number with the longest glyph row, and the indent.
 constexpr std::size_t digitRowCapacity = 40 + callerNumberCapacity * (2 + 45);
 // The greeting, the five digit rows of the longest number and the last lines.
 constexpr std::size_t displayFileCapacity = screenLimit;
 
-using DisplayPath = FixedText<2 * configValueLimit + 13>;
 using CreditLineText = FixedText<160>;
 using ScreenTailText = FixedText<704>;
 // The last lines as an edition keeps them, their colour codes packed.

@@ -37,7 +37,7 @@ int main(int, char**) {
   say(vorlux::dos::releaseBreak() ? "seen again\r\n" : "none the second time\r\n");
   say("replacing\r\n");
   InterruptedContent content;
-  vorlux::dos::DosName screen;
+  vorlux::DosName screen;
   screen.append("SCREEN.BBS");
   vorlux::replaceDosFile(screen, false, content);
   say("not ended by the Ctrl-C\r\n");

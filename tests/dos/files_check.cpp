@@ -80,7 +80,7 @@ std::uint32_t clockTicks() {
 
 // By the editions' policy, as a screen that is no input.
 bool replaceScreen(std::string_view path, std::string_view content) {
-  vorlux::dos::DosName name;
+  vorlux::DosName name;
   return name.append(path) && vorlux::succeeded(vorlux::replaceDosFile(name, false, content));
 }
 

@@ -65,7 +65,7 @@ std::uint16_t codeSegment() {
   return segment;
 }
 
-vorlux::Replaced replacedWhileWritesAreDropped(const vorlux::dos::DosName& name) {
+vorlux::Replaced replacedWhileWritesAreDropped(const vorlux::DosName& name) {
   const vorlux::dos::Vector dos = vorlux::dos::interruptVector(0x21);
   asm volatile("movw %0, %%cs:liar_dos\n\tmovw %1, %%cs:liar_dos+2"
                :
@@ -80,12 +80,12 @@ vorlux::Replaced replacedWhileWritesAreDropped(const vorlux::dos::DosName& name)
 }  // namespace
 
 int main(int, char**) {
-  vorlux::dos::DosName name;
+  vorlux::DosName name;
   name.append("NEW.BBS");
   say("NEW.BBS: ");
   say(howReplaced(vorlux::replaceDosFile(name, false, "new screen\r\n")));
   say("\r\n");
-  vorlux::dos::DosName spare;
+  vorlux::DosName spare;
   spare.append("A:\\SPARE.BIN");
   vorlux::dos::removeFile(spare);
   std::uint32_t free = 0;
@@ -96,7 +96,7 @@ int main(int, char**) {
   } else {
     say("A: no free space known\r\n");
   }
-  vorlux::dos::DosName liar;
+  vorlux::DosName liar;
   liar.append("LIAR.BBS");
   vorlux::replaceDosFile(liar, false, "old screen\r\n");
   say("LIAR.BBS: ");

@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "base/dos_name.h"
+
 namespace vorlux::dos {
 
 // A call sets the registers its function reads; the others go to DOS as
@@ -98,35 +100,6 @@ constexpr std::uint16_t openReadWriteDenyNone = 0x3D42;
 // Create-new (AH=5Bh), with ordinary attributes: fails with `fileExists`
 // when the name is taken.
 constexpr std::uint16_t createNewFile = 0x5B00;
-
-// A path as DOS takes it: ASCIZ, up to `capacity` bytes. Constant-initialised,
-// so that one in static storage, where the platform keeps them, costs no code.
-template <std::size_t capacity>
-struct DosText {
-  char text[capacity + 1] = {};
-  std::size_t size = 0;
-
-  std::string_view view() const { return {text, size}; }
-  bool operator==(const DosText& other) const { return view() == other.view(); }
-  void clear() {
-    size = 0;
-    text[0] = '\0';
-  }
-  // False, with the name as it was, when `part` does not fit or holds a NUL,
-  // which would end the name DOS sees early.
-  bool append(std::string_view part) {
-    if (part.size() > capacity - size || part.find('\0') != std::string_view::npos) return false;
-    for (const char byte : part) text[size++] = byte;
-    text[size] = '\0';
-    return true;
-  }
-};
-
-// DOS's longest path: a longer one is no name DOS can use, and is refused
-// before any call.
-using DosName = DosText<80>;
-// What TRUENAME gives: at most 128 bytes with the NUL.
-using CanonicalName = DosText<127>;
 
 // Opens or creates the file `name` by the call in `function` (one of the
 // above). Names are ASCIZ.

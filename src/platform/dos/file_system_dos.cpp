@@ -18,18 +18,18 @@ namespace {
 
 // The names a call of the file system forms, kept off the small stack: no
 // call runs inside another.
-dos::DosName pathName;
-dos::CanonicalName canonicalName;
+DosName pathName;
+CanonicalName canonicalName;
 
 // `path` as DOS takes it, if DOS can use a path that long.
-bool dosNameOf(std::string_view path, dos::DosName& name) {
+bool dosNameOf(std::string_view path, DosName& name) {
   name.clear();
   return name.append(path);
 }
 
 class DosFiles {
  public:
-  using Identity = dos::CanonicalName;
+  using Identity = CanonicalName;
 
   bool openInput(std::string_view path, FileHandle& file) {
     std::uint16_t handle = 0;

@@ -18,7 +18,6 @@ namespace {
 
 using dos::attributesOf;
 using dos::closeHandle;
-using dos::DosName;
 using dos::FoundFile;
 using dos::openHandle;
 using dos::removeFile;
@@ -68,10 +67,7 @@ class DosPrimitives final : public ReplacementPrimitives {
  public:
   // `content` is what the temporary must hold, where it is whole in memory.
   DosPrimitives(const DosName& target, bool isInput, const std::string_view* content)
-      : target_(target), isInput_(isInput), content_(content) {
-    const auto separator = target.view().find_last_of("\\/:");
-    directoryLength_ = separator == std::string_view::npos ? 0 : separator + 1;
-  }
+      : target_(target), isInput_(isInput), content_(content) {}
 
   TargetInfo inspect() override {
     TargetInfo info;
@@ -113,7 +109,7 @@ class DosPrimitives final : public ReplacementPrimitives {
     static FoundFile found;
     dos::setTransferArea(&found);
     DosName& sweptPath = temporaryPath;
-    if (!inDirectory(temporaryPattern, sweptPath)) return;
+    if (!inDirectory(target_.view(), temporaryPattern, sweptPath)) return;
     const std::uint32_t now = secondsNow();
     char stale[staleBatch][sizeof found.name];
     std::size_t count = 0;
@@ -126,7 +122,7 @@ class DosPrimitives final : public ReplacementPrimitives {
       }
     }
     for (std::size_t i = 0; i < count; ++i) {
-      if (inDirectory(stale[i], sweptPath)) removeFile(sweptPath);
+      if (inDirectory(target_.view(), stale[i], sweptPath)) removeFile(sweptPath);
     }
     sweptPath.clear();
   }
@@ -144,7 +140,7 @@ class DosPrimitives final : public ReplacementPrimitives {
   // directory never share a temporary.
   Creation createTemporary(std::string_view name) override {
     std::uint16_t error = 0;
-    if (inDirectory(name, temporaryPath) &&
+    if (inDirectory(target_.view(), name, temporaryPath) &&
         openHandle(dos::createNewFile, temporaryPath.text, temporaryHandle_, error)) {
       temporaryOpen_ = true;
       return Creation::made;
@@ -265,29 +261,13 @@ class DosPrimitives final : public ReplacementPrimitives {
   // The target's drive has `bytes` free, and says so.
   bool hasRoomFor(std::size_t bytes) const {
     std::uint32_t free = 0;
-    return dos::freeSpace(driveNumber(), free) && bytes <= free;
-  }
-
-  // 0 for the current drive, 1 for A: and so on.
-  std::uint16_t driveNumber() const {
-    if (target_.size > 2 && target_.text[1] == ':') {
-      const char letter = static_cast<char>(target_.text[0] & ~0x20);
-      if (letter >= 'A' && letter <= 'Z') return static_cast<std::uint16_t>(letter - 'A' + 1);
-    }
-    return 0;
-  }
-
-  // `name` in the target's directory; false when it does not fit.
-  bool inDirectory(std::string_view name, DosName& path) const {
-    path.clear();
-    return path.append(target_.view().substr(0, directoryLength_)) && path.append(name);
+    return dos::freeSpace(driveNumber(target_.view()), free) && bytes <= free;
   }
 
   // The caller's, which outlives this object.
   const DosName& target_;
   const bool isInput_;
   const std::string_view* content_;
-  std::size_t directoryLength_ = 0;
   std::uint16_t temporaryHandle_ = 0;
   bool temporaryOpen_ = false;
   std::uint16_t inPlaceHandle_ = 0;

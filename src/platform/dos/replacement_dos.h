@@ -8,7 +8,7 @@ namespace vorlux {
 
 // Replaces the file `name` by the common policy; `isInput` says it names a
 // file the run reads.
-Replaced replaceDosFile(const dos::DosName& name, bool isInput, std::string_view content);
-Replaced replaceDosFile(const dos::DosName& name, bool isInput, ContentProducer& content);
+Replaced replaceDosFile(const DosName& name, bool isInput, std::string_view content);
+Replaced replaceDosFile(const DosName& name, bool isInput, ContentProducer& content);
 
 }  // namespace vorlux

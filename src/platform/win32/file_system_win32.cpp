@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/cp437.h"
+#include "base/dos_name.h"
 #include "platform/native.h"
 #include "platform/native_file_system.h"
 #include "platform/win32/handle_win32.h"
@@ -36,9 +37,7 @@ std::wstring asSpelledOnDisk(const std::wstring& path) {
   const HANDLE search = FindFirstFileW(path.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return path;
   FindClose(search);
-  const auto separator = path.find_last_of(L"\\/:");
-  const std::size_t nameStart = separator == std::wstring::npos ? 0 : separator + 1;
-  return path.substr(0, nameStart) + found.cFileName;
+  return std::wstring(directoryOf(path)) + found.cFileName;
 }
 
 class Win32Files {

@@ -280,21 +280,6 @@ TEST_F(Win32Files, TheJudgeReadsTheFileThatStandsThereWhenReplaced) {
   }
 }
 
-// Windows opens these names as devices wherever they stand.
-TEST(DeviceNames, AreKnownInAnyCaseWithAnyExtension) {
-  for (const wchar_t* name :
-       {L"CON", L"prn", L"Aux", L"NUL", L"COM1", L"com9", L"LPT1", L"LPT9", L"NUL.BBS",
-        L"nul.tar.gz", L"C:\\ZELDOR\\DISPLAY\\COM1.BBS", L"DISPLAY/AUX", L"C:NUL", L"NUL .BBS",
-        L"COM1:", L"LPT2..", L"COM\u00B9", L"LPT\u00B3.TXT"}) {
-    EXPECT_TRUE(namesDevice(name)) << fs::path(name).string();
-  }
-  for (const wchar_t* name :
-       {L"COM0", L"LPT10", L"CONX", L"NULL", L"XNUL.BBS", L"AUX_", L"NUMBER.BBS", L"NUL\\X.BBS",
-        L"C:\\CON\\NUMBER.BBS", L"COM", L".NUL", L"COM\u00B4", L""}) {
-    EXPECT_FALSE(namesDevice(name)) << fs::path(name).string();
-  }
-}
-
 // Nothing is opened by such a name: the open of a port may wait for the line.
 TEST_F(Win32Files, ADeviceOrDirectoryIsNeverWritten) {
   ASSERT_TRUE(fs::create_directory(root_ / "PICTURE.PNG"));

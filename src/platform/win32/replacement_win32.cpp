@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "base/ascii.h"
+#include "base/dos_name.h"
 #include "platform/native.h"
 #include "platform/native_file_system.h"
 #include "platform/win32/handle_win32.h"
@@ -53,24 +53,6 @@ std::wstring fullPath(const std::wstring& path) {
   if (length == 0 || length >= size) return path;
   full.resize(length);
   return full;
-}
-
-// The directory a path names its file in, as the path spells it.
-std::wstring directoryOf(const std::wstring& path) {
-  const auto separator = path.find_last_of(L"\\/:");
-  if (separator == std::wstring::npos) return L".";
-  // "C:X" and "C:\X" are in "C:" and "C:\", "\X" is in "\".
-  const bool keepsSeparator =
-      path[separator] == L':' || separator == 0 || path[separator - 1] == L':';
-  return path.substr(0, keepsSeparator ? separator + 1 : separator);
-}
-
-std::wstring inDirectory(const std::wstring& directory, const std::string& name) {
-  std::wstring path = directory;
-  if (!path.empty() && path.back() != L'\\' && path.back() != L'/' && path.back() != L':') {
-    path += L'\\';
-  }
-  return path + std::wstring(name.begin(), name.end());
 }
 
 // Replacing a file deletes it, which a host holding it open without
@@ -280,8 +262,7 @@ class Win32Primitives : public ReplacementPrimitives {
   // is open without sharing and cannot be opened at all.
   void sweepTemporaries(bool (&removable)(const LeftFile&)) override {
     WIN32_FIND_DATAW found;
-    const HANDLE search =
-        FindFirstFileW(inDirectory(directory_, std::string(temporaryPattern)).c_str(), &found);
+    const HANDLE search = FindFirstFileW(besideFile(temporaryPattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
@@ -293,7 +274,7 @@ class Win32Primitives : public ReplacementPrimitives {
       if (std::any_of(wide.begin(), wide.end(), [](wchar_t c) { return c >= 0x80; })) continue;
       const std::string name(wide.begin(), wide.end());
       if (!isTemporaryName(name)) continue;
-      const std::wstring path = inDirectory(directory_, name);
+      const std::wstring path = besideFile(name);
       const HANDLE file = CreateFileW(path.c_str(), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -325,7 +306,7 @@ class Win32Primitives : public ReplacementPrimitives {
   unsigned long uniqueNumber() override { return GetTickCount() ^ (GetCurrentProcessId() << 8); }
 
   Creation createTemporary(std::string_view name) override {
-    temporary_ = inDirectory(directory_, std::string(name));
+    temporary_ = besideFile(name);
     temporaryHandle_ = CreateFileW(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (temporaryHandle_ != INVALID_HANDLE_VALUE) return Creation::made;
@@ -455,6 +436,11 @@ class Win32Primitives : public ReplacementPrimitives {
   }
 
  private:
+  // `name`, which is ASCII, beside the file.
+  std::wstring besideFile(std::string_view name) const {
+    return directory_ + std::wstring(name.begin(), name.end());
+  }
+
   bool failed() {
     error_ = GetLastError();
     return false;
@@ -501,25 +487,6 @@ std::optional<FileIdentity> identityOf(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION information;
   if (GetFileInformationByHandle(handle, &information) == 0) return std::nullopt;
   return identityIn(information);
-}
-
-// As Windows reads a name: trailing colons go, the device name ends at the
-// first dot or colon, blanks before that go too ("NUL .BBS", "COM1:").
-// Windows 10 also reads the superscript digits as COM and LPT numbers.
-bool namesDevice(std::wstring_view path) {
-  while (!path.empty() && path.back() == L':') path.remove_suffix(1);
-  const auto separator = path.find_last_of(L"\\/:");
-  std::wstring_view name = path.substr(separator == std::wstring_view::npos ? 0 : separator + 1);
-  name = name.substr(0, name.find(L'.'));
-  while (!name.empty() && name.back() == L' ') name.remove_suffix(1);
-  if (name.size() == 3) {
-    return equalIgnoringAsciiCase(name, L"CON") || equalIgnoringAsciiCase(name, L"PRN") ||
-           equalIgnoringAsciiCase(name, L"AUX") || equalIgnoringAsciiCase(name, L"NUL");
-  }
-  const std::wstring_view portDigits = L"123456789\u00B9\u00B2\u00B3";
-  return name.size() == 4 && portDigits.find(name[3]) != std::wstring_view::npos &&
-         (equalIgnoringAsciiCase(name.substr(0, 3), L"COM") ||
-          equalIgnoringAsciiCase(name.substr(0, 3), L"LPT"));
 }
 
 std::unique_ptr<ReplacementPrimitives> win32Primitives(std::wstring path,

@@ -30,11 +30,6 @@ std::optional<FileIdentity> identityOf(HANDLE handle);
 // wait. Every build must lock the same byte.
 constexpr ULONGLONG inPlaceTurnOffset = 1ull << 62;
 
-// Whether the last name of `path` is one that Windows opens as a device
-// wherever it stands: CON, PRN, AUX, NUL, COM1 to COM9 or LPT1 to LPT9, in
-// any case, with or without an extension ("NUL.BBS").
-bool namesDevice(std::wstring_view path);
-
 // Why a caller will not have the existing target replaced, judged on the
 // file on disk that the inspection opened (`file`, open for reading at its
 // first byte); empty when it may be.
