@@ -11,8 +11,9 @@
 
 namespace vorlux {
 
-// A path's parts, each a view into it. '\' and '/' separate directories, and
-// a colon ends a drive (or, on Windows, a name before a data stream):
+// A path's parts, each a view into it. '\' and '/' separate directories; a
+// colon ends the drive, and past the drive the directory (on Windows a data
+// stream follows it):
 //
 //   path                            drive  directory           name
 //   "C:\ZELDOR\DISPLAY\NUMBER.BBS"  "C:"   "\ZELDOR\DISPLAY\"  "NUMBER.BBS"

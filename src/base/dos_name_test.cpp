@@ -27,8 +27,8 @@ TEST(DosPath, SplitsIntoDriveDirectoryAndName) {
       {"C:\\ZELDOR\\", "C:", "\\ZELDOR\\", ""},
       {"NUMBER.BBS", "", "", "NUMBER.BBS"},
       {"", "", "", ""},
-      // A colon past the drive ends a name as well: Windows reads a data
-      // stream there.
+      // A colon past the drive ends the directory too (on Windows it
+      // opens a data stream).
       {"C:\\SCREEN:NUMBER", "C:", "\\SCREEN:", "NUMBER"},
       {"1:NUMBER", "", "1:", "NUMBER"},
       {"\x84:NUMBER", "", "\x84:", "NUMBER"},
