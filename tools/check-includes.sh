@@ -24,7 +24,7 @@ while read -r folder uses; do
 done <<'EOF'
 base
 platform         base
-platform/posix   platform base
+platform/linux   platform base
 platform/win32   platform base
 platform/dos     platform base
 input            platform base

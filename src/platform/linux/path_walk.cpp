@@ -5,7 +5,7 @@
 // left, and hands the last component to a goal that opens it or takes it as
 // the place to write. A DOS-style name is matched without case in its
 // directory's listing.
-#include "platform/posix/path_walk.h"
+#include "platform/linux/path_walk.h"
 
 #include <errno.h>
 #include <limits.h>

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/input_guard.h"
-#include "platform/posix/descriptor.h"
-#include "platform/posix/path_walk.h"
+#include "platform/linux/descriptor.h"
+#include "platform/linux/path_walk.h"
 #include "platform/replacement.h"
 
 namespace vorlux {
@@ -23,7 +23,7 @@ using TargetJudge = std::function<std::optional<std::string>(int file, const str
 // files the run reads, which are never written. `judge`, when given, has the
 // last word on the file that is replaced, whichever file stands at the name
 // by then.
-std::unique_ptr<ReplacementPrimitives> posixPrimitives(Place place,
+std::unique_ptr<ReplacementPrimitives> linuxPrimitives(Place place,
                                                        const InputGuard<FileIdentity>& inputs,
                                                        TargetJudge judge = {});
 

@@ -1,6 +1,6 @@
 // Copying metadata between open files with the calls that need no library:
 // fchown, fchmod, flistxattr, fgetxattr and fsetxattr.
-#include "platform/posix/file_metadata.h"
+#include "platform/linux/file_metadata.h"
 
 #include <errno.h>
 #include <sys/xattr.h>

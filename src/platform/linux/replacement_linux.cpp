@@ -3,7 +3,7 @@
 // looked at without following links and opened only once it is checked to
 // be the file looked at; the temporary is unnamed where Linux has such
 // files; writers in place take turns under a lock.
-#include "platform/posix/replacement_posix.h"
+#include "platform/linux/replacement_linux.h"
 
 #include <errno.h>
 #include <signal.h>
@@ -15,8 +15,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/posix/directory_listing.h"
-#include "platform/posix/file_metadata.h"
+#include "platform/linux/directory_listing.h"
+#include "platform/linux/file_metadata.h"
 
 namespace vorlux {
 namespace {
@@ -60,9 +60,9 @@ bool copyBytes(int from, int to) {
   }
 }
 
-class PosixPrimitives : public ReplacementPrimitives {
+class LinuxPrimitives : public ReplacementPrimitives {
  public:
-  PosixPrimitives(Place place, const InputGuard<FileIdentity>& inputs, TargetJudge judge)
+  LinuxPrimitives(Place place, const InputGuard<FileIdentity>& inputs, TargetJudge judge)
       : place_(std::move(place)),
         directory_(place_.directory->get()),
         inputs_(inputs),
@@ -381,10 +381,10 @@ class PosixPrimitives : public ReplacementPrimitives {
 
 }  // namespace
 
-std::unique_ptr<ReplacementPrimitives> posixPrimitives(Place place,
+std::unique_ptr<ReplacementPrimitives> linuxPrimitives(Place place,
                                                        const InputGuard<FileIdentity>& inputs,
                                                        TargetJudge judge) {
-  return std::make_unique<PosixPrimitives>(std::move(place), inputs, std::move(judge));
+  return std::make_unique<LinuxPrimitives>(std::move(place), inputs, std::move(judge));
 }
 
 }  // namespace vorlux

@@ -11,14 +11,14 @@
 
 #include "platform/native.h"
 #include "platform/native_file_system.h"
-#include "platform/posix/descriptor.h"
-#include "platform/posix/path_walk.h"
-#include "platform/posix/replacement_posix.h"
+#include "platform/linux/descriptor.h"
+#include "platform/linux/path_walk.h"
+#include "platform/linux/replacement_linux.h"
 
 namespace vorlux {
 namespace {
 
-class PosixFiles {
+class LinuxFiles {
  public:
   using Identity = FileIdentity;
 
@@ -52,7 +52,7 @@ class PosixFiles {
                    std::string_view content) {
     std::optional<Place> place = walker_.findForWriting(path, Spelling::dos);
     if (!place) return Replaced::failed;
-    return replaceWhole(*posixPrimitives(std::move(*place), inputs), content);
+    return replaceWhole(*linuxPrimitives(std::move(*place), inputs), content);
   }
 
  private:
@@ -63,7 +63,7 @@ class PosixFiles {
 }  // namespace
 
 std::unique_ptr<FileSystem> nativeFileSystem() {
-  return std::make_unique<NativeFileSystem<PosixFiles>>();
+  return std::make_unique<NativeFileSystem<LinuxFiles>>();
 }
 
 }  // namespace vorlux

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The native file system as the editions use it.
-using PosixFiles = ScratchDirectory;
+using LinuxFiles = ScratchDirectory;
 
 std::set<std::string> entriesOf(const fs::path& directory) {
   std::set<std::string> names;
@@ -33,7 +33,7 @@ mode_t modeOf(const fs::path& path) {
   return status.st_mode & 07777;
 }
 
-TEST_F(PosixFiles, NativeFilesReadOnlyRegularFiles) {
+TEST_F(LinuxFiles, NativeFilesReadOnlyRegularFiles) {
   makeFile("vorlux.cfg", "line\r\n");
   fs::create_directory("SYSDAT1.DAT");
   ASSERT_EQ(mkfifo("FIFO", 0600), 0);
@@ -50,7 +50,7 @@ TEST_F(PosixFiles, NativeFilesReadOnlyRegularFiles) {
   EXPECT_FALSE(files->openForReading("MISSING", file));
 }
 
-TEST_F(PosixFiles, NativeFilesReadAtAnOffset) {
+TEST_F(LinuxFiles, NativeFilesReadAtAnOffset) {
   makeFile("SYSDAT1.DAT", "0123456789");
   const auto files = nativeFileSystem();
   FileHandle file;
@@ -58,7 +58,7 @@ TEST_F(PosixFiles, NativeFilesReadAtAnOffset) {
   expectReadsAtAnOffset(*files, file);
 }
 
-TEST_F(PosixFiles, ReplacingKeepsTheExistingNameAndMode) {
+TEST_F(LinuxFiles, ReplacingKeepsTheExistingNameAndMode) {
   makeFile("host/display/number.bbs", "an older and longer screen");
   ASSERT_EQ(chmod("host/display/number.bbs", 0640), 0);
   const auto files = nativeFileSystem();
@@ -69,7 +69,7 @@ TEST_F(PosixFiles, ReplacingKeepsTheExistingNameAndMode) {
       << "no second spelling and no temporary left";
 }
 
-TEST_F(PosixFiles, ReplacingCreatesAMissingFileButNoDirectory) {
+TEST_F(LinuxFiles, ReplacingCreatesAMissingFileButNoDirectory) {
   fs::create_directories("host/display");
   const auto files = nativeFileSystem();
   ASSERT_TRUE(files->replaceFile("HOST\\DISPLAY\\NEW.BBS", "screen"));
@@ -79,7 +79,7 @@ TEST_F(PosixFiles, ReplacingCreatesAMissingFileButNoDirectory) {
   EXPECT_FALSE(fs::exists("host/NOWHERE"));
 }
 
-TEST_F(PosixFiles, ReplacingFollowsASymbolicLink) {
+TEST_F(LinuxFiles, ReplacingFollowsASymbolicLink) {
   makeFile("screens/real.bbs", "old");
   fs::create_directories("host/display");
   fs::create_symlink("../../screens/real.bbs", "host/display/NUMBER.BBS");
@@ -90,7 +90,7 @@ TEST_F(PosixFiles, ReplacingFollowsASymbolicLink) {
   EXPECT_EQ(entriesOf("screens"), std::set<std::string>{"real.bbs"});
 }
 
-TEST_F(PosixFiles, ReplacingRefusesProtectedFiles) {
+TEST_F(LinuxFiles, ReplacingRefusesProtectedFiles) {
   makeFile("host/SYSDAT1.DAT", "host data");
   makeFile("host/display/READONLY.BBS", "kept");
   ASSERT_EQ(chmod("host/display/READONLY.BBS", 0444), 0);
@@ -110,7 +110,7 @@ TEST_F(PosixFiles, ReplacingRefusesProtectedFiles) {
             (std::set<std::string>{"READONLY.BBS", "LINKED.BBS", "HARD.BBS"}));
 }
 
-TEST_F(PosixFiles, OnlyARegularFileIsReplaced) {
+TEST_F(LinuxFiles, OnlyARegularFileIsReplaced) {
   fs::create_symlink("/dev/null", "NULL.BBS");
   ASSERT_EQ(mkfifo("FIFO.BBS", 0600), 0);
   fs::create_directory("DIR.BBS");
@@ -127,7 +127,7 @@ TEST_F(PosixFiles, OnlyARegularFileIsReplaced) {
   EXPECT_EQ(entriesOf("."), (std::set<std::string>{"NULL.BBS", "FIFO.BBS", "DIR.BBS"}));
 }
 
-TEST_F(PosixFiles, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+TEST_F(LinuxFiles, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   makeFile("NUMBER.BBS", "old");
   const bool replaced = underFileSizeLimit(
       100, [] { return nativeFileSystem()->replaceFile("NUMBER.BBS", std::string(1000, 'x')); });

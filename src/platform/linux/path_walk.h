@@ -38,8 +38,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/descriptor.h"
-#include "platform/posix/directory_listing.h"
+#include "platform/linux/descriptor.h"
+#include "platform/linux/directory_listing.h"
 
 namespace vorlux {
 

@@ -18,9 +18,9 @@
 #include "platform/input_guard.h"
 #include "platform/native.h"
 #include "platform/native_file_system.h"
-#include "platform/posix/descriptor.h"
-#include "platform/posix/path_walk.h"
-#include "platform/posix/replacement_posix.h"
+#include "platform/linux/descriptor.h"
+#include "platform/linux/path_walk.h"
+#include "platform/linux/replacement_linux.h"
 
 namespace vorlux {
 namespace {
@@ -136,7 +136,7 @@ std::unique_ptr<ReplacementPrimitives> nativeTarget(const std::string& path,
     return nullptr;
   }
   const InputGuard<FileIdentity> noInputs;
-  return posixPrimitives(
+  return linuxPrimitives(
       std::move(*place), noInputs,
       [&check](int file, const struct stat& status) { return refusal(file, status, check); });
 }

@@ -9,7 +9,7 @@
 #include "base/fixed_text.h"
 #include "base/palette.h"
 #include "platform/native.h"
-#include "platform/posix/descriptor.h"
+#include "platform/linux/descriptor.h"
 
 namespace vorlux {
 namespace {
@@ -50,7 +50,7 @@ class SgrWriter {
   FixedText<4096> buffer_;
 };
 
-class PosixTerminal : public Terminal {
+class LinuxTerminal : public Terminal {
  public:
   std::string_view lineEnd() const override { return "\n"; }
 
@@ -81,7 +81,7 @@ class PosixTerminal : public Terminal {
 }  // namespace
 
 Terminal& nativeTerminal() {
-  static PosixTerminal terminal;
+  static LinuxTerminal terminal;
   return terminal;
 }
 

@@ -1,4 +1,4 @@
-#include "platform/posix/replacement_posix.h"
+#include "platform/linux/replacement_linux.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The POSIX primitives under the common policy, on real files.
-using PosixReplacement = ScratchDirectory;
+using LinuxReplacement = ScratchDirectory;
 
 constexpr uid_t otherUser = 1234;
 constexpr uid_t thirdUser = 1235;
@@ -57,7 +57,7 @@ Replaced replace(const char* path, std::string_view content) {
   std::optional<Place> place = walker.findForWriting(path, Spelling::exact);
   if (!place) return Replaced::failed;
   const InputGuard<FileIdentity> inputs;
-  return replaceWhole(*posixPrimitives(std::move(*place), inputs), content);
+  return replaceWhole(*linuxPrimitives(std::move(*place), inputs), content);
 }
 
 bool runningAsRoot() { return geteuid() == 0; }
@@ -114,7 +114,7 @@ class NotAsRoot {
   bool dropped_ = false;
 };
 
-TEST_F(PosixReplacement, RootHandsOverTheGroupAndKeepsEveryModeBit) {
+TEST_F(LinuxReplacement, RootHandsOverTheGroupAndKeepsEveryModeBit) {
   SKIP_UNLESS_ROOT();
   // (mode, owner, group)
   const struct {
@@ -172,7 +172,7 @@ std::string attribute(const char* path, const char* name) {
   return size < 0 ? std::string("(none)") : std::string(value, static_cast<std::size_t>(size));
 }
 
-TEST_F(PosixReplacement, AclsAndUserAttributesTravelWithTheScreen) {
+TEST_F(LinuxReplacement, AclsAndUserAttributesTravelWithTheScreen) {
   makeFile("NUMBER.BBS", "old");
   ASSERT_EQ(chmod("NUMBER.BBS", 0640), 0);
   const std::string acl = accessAcl();
@@ -187,7 +187,7 @@ TEST_F(PosixReplacement, AclsAndUserAttributesTravelWithTheScreen) {
   EXPECT_EQ(statusOf("NUMBER.BBS").st_mode & 07777, 0640u);
 }
 
-TEST_F(PosixReplacement, NodesSharingAGroupReplaceEachOthersScreen) {
+TEST_F(LinuxReplacement, NodesSharingAGroupReplaceEachOthersScreen) {
   SKIP_UNLESS_ROOT();
   // A setgid DISPLAY of the nodes' group; the screen is the third node's.
   fs::create_directory("DISPLAY");
@@ -207,7 +207,7 @@ TEST_F(PosixReplacement, NodesSharingAGroupReplaceEachOthersScreen) {
   EXPECT_EQ(entriesOf("DISPLAY"), std::set<std::string>{"NUMBER.BBS"});
 }
 
-TEST_F(PosixReplacement, WhatTheGroupAloneReadsIsWrittenInPlace) {
+TEST_F(LinuxReplacement, WhatTheGroupAloneReadsIsWrittenInPlace) {
   SKIP_UNLESS_ROOT();
   // The running user is not in the file's group and writes it through an
   // ACL; only the group reads it. A copy in the user's own group would lock
@@ -232,7 +232,7 @@ TEST_F(PosixReplacement, WhatTheGroupAloneReadsIsWrittenInPlace) {
   EXPECT_EQ(entriesOf("DISPLAY"), std::set<std::string>{"NUMBER.BBS"});
 }
 
-TEST_F(PosixReplacement, AStrangersSymbolicLinkIsNotFollowed) {
+TEST_F(LinuxReplacement, AStrangersSymbolicLinkIsNotFollowed) {
   SKIP_UNLESS_ROOT();
   makeFile("etc/some.conf", "root's file");
   fs::create_directory("DISPLAY");
@@ -255,7 +255,7 @@ TEST_F(PosixReplacement, AStrangersSymbolicLinkIsNotFollowed) {
 }
 
 // Only what the running user's own killed run could have left is swept.
-TEST_F(PosixReplacement, StaleTemporariesAreRemovedAndFreshOnesKept) {
+TEST_F(LinuxReplacement, StaleTemporariesAreRemovedAndFreshOnesKept) {
   makeFile("NUMBER.BBS", "old");
   makeFile("VLX0A1B2.TMP", "a killed run's");
   makeFile("VLX0A1B3.TMP", "a run writing now");
@@ -279,7 +279,7 @@ TEST_F(PosixReplacement, StaleTemporariesAreRemovedAndFreshOnesKept) {
 
 // Another run that replaced the screen after the walk found it leaves a
 // regular file there all the same: that one is looked at afresh and written.
-TEST_F(PosixReplacement, AScreenReplacedAfterItWasFoundIsWritten) {
+TEST_F(LinuxReplacement, AScreenReplacedAfterItWasFoundIsWritten) {
   makeFile("NUMBER.BBS", "the old screen");
   PathWalker walker;
   std::optional<Place> place = walker.findForWriting("NUMBER.BBS", Spelling::exact);
@@ -287,14 +287,14 @@ TEST_F(PosixReplacement, AScreenReplacedAfterItWasFoundIsWritten) {
   makeFile("ANOTHER.BBS", "another run's screen");
   fs::rename("ANOTHER.BBS", "NUMBER.BBS");
   const InputGuard<FileIdentity> inputs;
-  EXPECT_EQ(replaceWhole(*posixPrimitives(std::move(*place), inputs), "new"), Replaced::renamed);
+  EXPECT_EQ(replaceWhole(*linuxPrimitives(std::move(*place), inputs), "new"), Replaced::renamed);
   EXPECT_EQ(read("NUMBER.BBS"), "new");
   EXPECT_EQ(entriesOf("."), std::set<std::string>{"NUMBER.BBS"});
 }
 
 // What is swapped in for the screen after the walk found it is looked at
 // before anything opens it: a FIFO or device is never opened for writing.
-TEST_F(PosixReplacement, WhatIsSwappedInIsLookedAtBeforeItIsOpened) {
+TEST_F(LinuxReplacement, WhatIsSwappedInIsLookedAtBeforeItIsOpened) {
   makeFile("NUMBER.BBS", "the old screen");
   PathWalker walker;
   std::optional<Place> place = walker.findForWriting("NUMBER.BBS", Spelling::exact);
@@ -305,7 +305,7 @@ TEST_F(PosixReplacement, WhatIsSwappedInIsLookedAtBeforeItIsOpened) {
   ASSERT_GE(inotify_add_watch(watch, "FIFO", IN_OPEN), 0);
   fs::rename("FIFO", "NUMBER.BBS");
   const InputGuard<FileIdentity> inputs;
-  EXPECT_EQ(replaceWhole(*posixPrimitives(std::move(*place), inputs), "new"), Replaced::refused);
+  EXPECT_EQ(replaceWhole(*linuxPrimitives(std::move(*place), inputs), "new"), Replaced::refused);
   char events[4096];
   EXPECT_EQ(::read(watch, events, sizeof events), -1) << "the FIFO was opened";
   close(watch);
@@ -314,7 +314,7 @@ TEST_F(PosixReplacement, WhatIsSwappedInIsLookedAtBeforeItIsOpened) {
 // A caller's judge decides on the file that is replaced. The file the walk
 // found passes it; another swapped in after the primitives were made is
 // judged afresh: refused when the judge refuses it, written when it passes.
-TEST_F(PosixReplacement, TheJudgeDecidesOnTheFileThatStandsThereWhenReplaced) {
+TEST_F(LinuxReplacement, TheJudgeDecidesOnTheFileThatStandsThereWhenReplaced) {
   const TargetJudge judge = [](int file, const struct stat& status) -> std::optional<std::string> {
     if (status.st_uid != geteuid()) return "another user's";
     std::string head;
@@ -344,7 +344,7 @@ TEST_F(PosixReplacement, TheJudgeDecidesOnTheFileThatStandsThereWhenReplaced) {
     std::optional<Place> place = walker.findForWriting("PICTURE.PNG", Spelling::exact);
     ASSERT_TRUE(place);
     const InputGuard<FileIdentity> inputs;
-    const auto primitives = posixPrimitives(std::move(*place), inputs, judge);
+    const auto primitives = linuxPrimitives(std::move(*place), inputs, judge);
     makeFile("SWAPPED.PNG", swap.swappedIn);
     ASSERT_EQ(chown("SWAPPED.PNG", swap.owner, getegid()), 0);
     fs::rename("SWAPPED.PNG", "PICTURE.PNG");
@@ -367,7 +367,7 @@ TEST_F(PosixReplacement, TheJudgeDecidesOnTheFileThatStandsThereWhenReplaced) {
 // the rename; killed then, it leaves a file of another user's, which root's
 // next run removes all the same. Another user's file that no root run would
 // have made is kept.
-TEST_F(PosixReplacement, RootSweepsWhatAKilledRootRunGaveTheScreensOwner) {
+TEST_F(LinuxReplacement, RootSweepsWhatAKilledRootRunGaveTheScreensOwner) {
   SKIP_UNLESS_ROOT();
   makeFile("NUMBER.BBS", "old");
   ASSERT_EQ(chown("NUMBER.BBS", otherUser, sharedGroup), 0);
@@ -398,7 +398,7 @@ TEST_F(PosixReplacement, RootSweepsWhatAKilledRootRunGaveTheScreensOwner) {
   EXPECT_EQ(entriesOf("."), kept);
 }
 
-TEST_F(PosixReplacement, ALongNameIsStillRenamedOver) {
+TEST_F(LinuxReplacement, ALongNameIsStillRenamedOver) {
   const std::string longName(250, 'L');
   makeFile(longName, "old");
   const ino_t before = statusOf(longName.c_str()).st_ino;
@@ -424,7 +424,7 @@ volatile sig_atomic_t oldWhenTerminated = 0;
 
 // A picture takes long to stream, so it is not made to wait for: a killed
 // run leaves no unnamed temporary.
-TEST_F(PosixReplacement, AStreamedTemporaryHasNoNameAndInterruptsComeAtOnce) {
+TEST_F(LinuxReplacement, AStreamedTemporaryHasNoNameAndInterruptsComeAtOnce) {
   makeFile("PICTURE.PNG", "old");
   struct sigaction action {};
   action.sa_handler = [](int) {
@@ -451,7 +451,7 @@ struct NewPicture : ContentProducer {
 
 // Streamed content is never written in place, so where only that would do,
 // the failure names the reason.
-TEST_F(PosixReplacement, StreamedContentWithOtherNamesFailsWithAReason) {
+TEST_F(LinuxReplacement, StreamedContentWithOtherNamesFailsWithAReason) {
   SKIP_UNLESS_HARD_LINKS_GUARDED();
   const NotAsRoot user;
   makeFile("PICTURE.PNG", "old");
@@ -463,7 +463,7 @@ TEST_F(PosixReplacement, StreamedContentWithOtherNamesFailsWithAReason) {
   EXPECT_EQ(read("PICTURE.PNG"), "old");
 }
 
-TEST_F(PosixReplacement, StreamedContentThatNeedsWritingInPlaceFailsWithAReason) {
+TEST_F(LinuxReplacement, StreamedContentThatNeedsWritingInPlaceFailsWithAReason) {
   makeFile("PICTURE.PNG", "old");
   fs::create_hard_link("PICTURE.PNG", "OTHER.PNG");
   NewPicture content;
@@ -492,7 +492,7 @@ TEST_F(PosixReplacement, StreamedContentThatNeedsWritingInPlaceFailsWithAReason)
   EXPECT_EQ(entriesOf("."), std::set<std::string>{"PICTURE.PNG"});
 }
 
-TEST_F(PosixReplacement, WithoutProcTheTemporaryIsCopiedUnderAName) {
+TEST_F(LinuxReplacement, WithoutProcTheTemporaryIsCopiedUnderAName) {
   SKIP_UNLESS_ROOT();
   makeFile("NUMBER.BBS", "old");
   ASSERT_EQ(chown("NUMBER.BBS", otherUser, sharedGroup), 0);
@@ -528,7 +528,7 @@ TEST_F(PosixReplacement, WithoutProcTheTemporaryIsCopiedUnderAName) {
   EXPECT_EQ(entriesOf("."), std::set<std::string>{"NUMBER.BBS"});
 }
 
-TEST_F(PosixReplacement, InPlaceReservesFirstAndKeepsOtherNames) {
+TEST_F(LinuxReplacement, InPlaceReservesFirstAndKeepsOtherNames) {
   SKIP_UNLESS_HARD_LINKS_GUARDED();
   const NotAsRoot user;
   // A second name makes the file be written in place.
@@ -548,7 +548,7 @@ TEST_F(PosixReplacement, InPlaceReservesFirstAndKeepsOtherNames) {
 // only a file of the user's own, only where nobody could have linked
 // someone else's file there, and never by root, whose own file may have
 // been linked before the guard was on.
-TEST_F(PosixReplacement, AScreenWithOtherNamesIsWrittenOnlyWhenItIsTheUsersOwn) {
+TEST_F(LinuxReplacement, AScreenWithOtherNamesIsWrittenOnlyWhenItIsTheUsersOwn) {
   SKIP_UNLESS_HARD_LINKS_GUARDED();
   {
     const NotAsRoot user;
@@ -570,7 +570,7 @@ TEST_F(PosixReplacement, AScreenWithOtherNamesIsWrittenOnlyWhenItIsTheUsersOwn) 
 
 // Two runs writing in place take turns, so their screens never mix. Each
 // takes the lock alone: even a shared hold of it keeps the next one waiting.
-TEST_F(PosixReplacement, AWriterInPlaceWaitsForTheOneBefore) {
+TEST_F(LinuxReplacement, AWriterInPlaceWaitsForTheOneBefore) {
   SKIP_UNLESS_HARD_LINKS_GUARDED();
   const NotAsRoot user;
   makeFile("NUMBER.BBS", "the old screen");

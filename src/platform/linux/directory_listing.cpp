@@ -1,6 +1,6 @@
 // Reading directory listings with getdents64, 8 KiB at a time: the size of
 // a directory that holds a host's files, so most take one batch.
-#include "platform/posix/directory_listing.h"
+#include "platform/linux/directory_listing.h"
 
 #include <errno.h>
 #include <unistd.h>

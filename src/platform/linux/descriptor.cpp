@@ -1,6 +1,6 @@
 // The read and write loops of POSIX files: a signal may cut a call short,
 // and a call may take part of what it is given.
-#include "platform/posix/descriptor.h"
+#include "platform/linux/descriptor.h"
 
 #include <errno.h>
 

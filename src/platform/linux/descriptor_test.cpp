@@ -1,4 +1,4 @@
-#include "platform/posix/descriptor.h"
+#include "platform/linux/descriptor.h"
 
 #include <gtest/gtest.h>
 
