@@ -42,8 +42,9 @@ class DosFiles {
     return true;
   }
 
-  // Reading CON would wait for the keyboard. An input that cannot be known
-  // by its canonical name could be written by another name.
+  // The file openInput has just opened, under the name it left in
+  // `pathName`. Reading CON would wait for the keyboard. An input that
+  // cannot be known by its canonical name could be written by another name.
   const Identity* identify(FileHandle file) {
     if (dos::isDeviceHandle(static_cast<std::uint16_t>(file.id)) ||
         !dos::trueName(pathName, canonicalName)) {

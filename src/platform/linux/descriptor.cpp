@@ -35,16 +35,24 @@ bool writeAllAt(int fd, std::size_t offset, std::string_view bytes) {
   return writeFrom(fd, offset, bytes);
 }
 
+bool readSomeAt(int fd, std::size_t offset, std::span<char> buffer, std::size_t& count) {
+  ssize_t got;
+  do {
+    got = pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return false;
+  count = static_cast<std::size_t>(got);
+  return true;
+}
+
 bool readAt(int fd, std::size_t offset, std::size_t length, std::string& bytes) {
   bytes.resize(length);
   std::size_t got = 0;
   while (got < length) {
-    const ssize_t count =
-        pread(fd, bytes.data() + got, length - got, static_cast<off_t>(offset + got));
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return false;
+    std::size_t count = 0;
+    if (!readSomeAt(fd, offset + got, std::span(bytes).subspan(got), count)) return false;
     if (count == 0) break;
-    got += static_cast<std::size_t>(count);
+    got += count;
   }
   bytes.resize(got);
   return true;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,6 +65,10 @@ bool statusOf(int fd, struct stat& status);
 // with errno set when a write fails or takes nothing.
 bool writeAll(int fd, std::string_view bytes);
 bool writeAllAt(int fd, std::size_t offset, std::string_view bytes);
+
+// What one read at `offset` gives, at most `buffer`'s size (fewer at the end
+// of the file, none past it); false with errno set when the read fails.
+bool readSomeAt(int fd, std::size_t offset, std::span<char> buffer, std::size_t& count);
 
 // Up to `length` bytes from `offset` on, fewer at the end of the file.
 bool readAt(int fd, std::size_t offset, std::size_t length, std::string& bytes);

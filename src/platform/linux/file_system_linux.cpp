@@ -2,18 +2,16 @@
 // path_walk.h) and what is found there is what is used; opens never block (a
 // FIFO without a writer would). A file is replaced by the common policy over
 // the POSIX primitives; the file system itself is the common one.
-#include <errno.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
 
-#include "platform/native.h"
-#include "platform/native_file_system.h"
 #include "platform/linux/descriptor.h"
 #include "platform/linux/path_walk.h"
 #include "platform/linux/replacement_linux.h"
+#include "platform/native.h"
+#include "platform/native_file_system.h"
 
 namespace vorlux {
 namespace {
@@ -37,13 +35,7 @@ class LinuxFiles {
   }
 
   bool readAt(FileHandle file, std::uint32_t offset, std::span<char> buffer, std::size_t& count) {
-    ssize_t got;
-    do {
-      got = ::pread(file.id, buffer.data(), buffer.size(), static_cast<off_t>(offset));
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) return false;
-    count = static_cast<std::size_t>(got);
-    return true;
+    return readSomeAt(file.id, offset, buffer, count);
   }
 
   bool close(FileHandle file) { return ::close(file.id) == 0; }

@@ -92,7 +92,6 @@ std::unique_ptr<FileSystem> nativeFileSystem() {
 }
 
 // Windows finds a name in any case and with '\\' separators itself.
-// Windows reads DOS-style names itself.
 std::FILE* openNativeFile(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
 
 }  // namespace vorlux
