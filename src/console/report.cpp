@@ -1,5 +1,7 @@
 #include "console/report.h"
 
+#include "base/fixed_names.h"
+
 namespace vorlux {
 
 void showBanner(Console& console, const BannerText& banner) { writeComposed(console, banner); }
@@ -14,7 +16,7 @@ void showProgress(Console& console, std::string_view hostDirectory, std::string_
   writeSegments(console, creating, false);
   setConsoleColour(console, 10);
   writeItem(console, hostDirectory);
-  writeItem(console, "\\DISPLAY\\");
+  writeItem(console, displayFolderInHost);
   writeItem(console, screenName);
   writeSegments(console, forCaller, false);
   writeItem(console, callerNumber);
